@@ -1,0 +1,145 @@
+// Attack, check and pin queries and the slider attack and mobility helpers. All read the
+// position and change nothing (isMoverInCheck flips the side to move and flips it back).
+#include "board/position.h"
+#include "board/rotated.h"
+#include "board/tables.h"
+
+bool Position::isSquareAttacked(int square, uint8_t byWhite) const {
+  const Bitboard* pb = pieceBitboards;
+  if (byWhite & 1) {
+    if (kingAttacks[square] & (setMask[kingSquare[0]] | pb[WhiteQueen])) return true;
+    if (blackPawnAttacks[square] & (pb[WhitePawn] | pb[WhiteBishop])) return true;
+    if (knightAttacks[square] & pb[WhiteKnight]) return true;
+    if (rookAttacksFrom(square) & (pb[WhiteRook] | pb[WhiteQueen])) return true;
+    return (bishopAttacksFrom(square) & (pb[WhiteBishop] | pb[WhiteQueen])) != 0;
+  }
+  if (kingAttacks[square] & (setMask[kingSquare[1]] | pb[BlackQueen])) return true;
+  if (whitePawnAttacks[square] & (pb[BlackPawn] | pb[BlackBishop])) return true;
+  if (knightAttacks[square] & pb[BlackKnight]) return true;
+  if (rookAttacksFrom(square) & (pb[BlackRook] | pb[BlackQueen])) return true;
+  return (bishopAttacksFrom(square) & (pb[BlackBishop] | pb[BlackQueen])) != 0;
+}
+
+Bitboard Position::attackersTo(int square) const {
+  const Bitboard* pb = pieceBitboards;
+  Bitboard diagonal = pb[WhiteBishop] | pb[BlackBishop] | pb[WhiteQueen] | pb[BlackQueen];
+  Bitboard straight = pb[WhiteRook] | pb[BlackRook] | pb[WhiteQueen] | pb[BlackQueen];
+  return (bishopAttacksFrom(square) & diagonal) | (rookAttacksFrom(square) & straight) |
+         (kingAttacks[square] & (setMask[kingSquare[0]] | setMask[kingSquare[1]])) |
+         (knightAttacks[square] & (pb[WhiteKnight] | pb[BlackKnight])) |
+         (whitePawnAttacks[square] & pb[BlackPawn]) | (blackPawnAttacks[square] & pb[WhitePawn]);
+}
+
+bool Position::isInCheck() const {
+  // Enemy code of a kind = its white code + sideToMove (White to move: the black code).
+  const uint32_t e = sideToMove & 1;
+  const int k = kingSquare[e ^ 1];
+  const Bitboard* pb = pieceBitboards;
+  if (knightAttacks[k] & pb[WhiteKnight + e]) return true;
+  Bitboard diagonal = pb[WhiteBishop + e] | pb[WhiteQueen + e];
+  if ((bishopEmptyAttacks[k] & diagonal) && (bishopAttacksFrom(k) & diagonal)) return true;
+  Bitboard straight = pb[WhiteRook + e] | pb[WhiteQueen + e];
+  if ((rookEmptyAttacks[k] & straight) && (rookAttacksFrom(k) & straight)) return true;
+  if (kingAttacks[k] & setMask[kingSquare[e]]) return true;
+  const Bitboard pawnSet = e ? whitePawnAttacks[k] : blackPawnAttacks[k];
+  return (pawnSet & pb[WhitePawn + e]) != 0;
+}
+
+bool Position::isMoverInCheck() {
+  sideToMove ^= 1;
+  bool attacked = isInCheck();
+  sideToMove ^= 1;
+  return attacked;
+}
+
+namespace {
+
+// Whether removing the man on square s would expose the king on k to an enemy slider along
+// their common line. enemyStraight / enemyDiagonal: the enemy rooks+queens / bishops+queens.
+inline bool isPinnedTo(const Position& p, int k, int s, Bitboard enemyStraight,
+                       Bitboard enemyDiagonal) {
+  const uint32_t d = direction[k][s];
+  if (d == 0) return false;
+  const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
+  if (between[k][s] & occupied) return false;
+  Bitboard line;
+  Bitboard sliders;
+  switch (d) {
+    case 4:
+    case 8:
+      line = fileLineAttacks(s, p.occupiedRotated90);
+      sliders = enemyStraight;
+      break;
+    case 2:
+    case 6:
+      line = rankLineAttacks(s, occupied);
+      sliders = enemyStraight;
+      break;
+    case 1:
+    case 5:
+      line = diagA1H8LineAttacks(s, p.occupiedA1H8);
+      sliders = enemyDiagonal;
+      break;
+    default:  // 3, 7
+      line = diagA8H1LineAttacks(s, p.occupiedA8H1);
+      sliders = enemyDiagonal;
+      break;
+  }
+  return (line & setMask[k]) && (line & sliders);
+}
+
+}  // namespace
+
+bool Position::isPinnedToWhiteKing(int square) const {
+  const Bitboard* pb = pieceBitboards;
+  return isPinnedTo(*this, kingSquare[0], square, pb[BlackRook] | pb[BlackQueen],
+                    pb[BlackBishop] | pb[BlackQueen]);
+}
+
+bool Position::isPinnedToBlackKing(int square) const {
+  const Bitboard* pb = pieceBitboards;
+  return isPinnedTo(*this, kingSquare[1], square, pb[WhiteRook] | pb[WhiteQueen],
+                    pb[WhiteBishop] | pb[WhiteQueen]);
+}
+
+Bitboard Position::addXrayAttackers(Bitboard attackers, int removedSquare, int targetSquare) const {
+  const int r = removedSquare;
+  const int t = targetSquare;
+  if (r == t) return attackers;
+  // The line from the target through the removed square, continued beyond it.
+  Bitboard beyond;
+  bool straight;
+  bool upward;  // the ray runs toward higher square numbers
+  switch (direction[t][r]) {
+    case 1: beyond = northEastRay[r]; straight = false; upward = false; break;
+    case 2: beyond = eastRay[r]; straight = true; upward = true; break;
+    case 3: beyond = southEastRay[r]; straight = false; upward = true; break;
+    case 4: beyond = southRay[r]; straight = true; upward = true; break;
+    case 5: beyond = southWestRay[r]; straight = false; upward = true; break;
+    case 6: beyond = westRay[r]; straight = true; upward = false; break;
+    case 7: beyond = northWestRay[r]; straight = false; upward = false; break;
+    case 8: beyond = northRay[r]; straight = true; upward = false; break;
+    default: return attackers;
+  }
+  Bitboard hit = beyond & (occupiedWhite | occupiedBlack);
+  if (!hit) return attackers;
+  const int s = upward ? __builtin_ctzll(hit) : 63 - __builtin_clzll(hit);
+  const uint32_t code = board[s];
+  if (straight ? (code >= WhiteRook && code <= BlackQueen)
+               : (code >= WhiteQueen && code <= BlackBishop)) {
+    attackers |= setMask[s];
+  }
+  return attackers;
+}
+
+Bitboard Position::bishopAttacks(int square) const { return bishopAttacksFrom(square); }
+
+int32_t Position::rookMobility(int square) const {
+  return rankMobility[square][rankIndex(square, occupiedWhite | occupiedBlack)] +
+         fileMobility[square][fileIndex(square, occupiedRotated90)];
+}
+
+int32_t Position::bishopMobility(int square) const {
+  return diagA1H8Mobility[square][diagA1H8Index(square, occupiedA1H8)] +
+         diagA8H1Mobility[square][diagA8H1Index(square, occupiedA8H1)];
+}

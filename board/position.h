@@ -1,0 +1,182 @@
+// declarations complete
+#pragma once
+// The position: one plain record holding the board, its incremental state, its hash keys with
+// the key tables, the undo stack and the search's per-ply tables. It is copied whole (memcpy-safe:
+// no pointers, no owned memory).
+#include <cstdint>
+#include <string>
+
+#include "board/types.h"
+
+// Number of search plies the per-ply tables hold (check flags, killers, variation table).
+constexpr int PlyTableSize = 128;
+
+// The undo stack. Its records are addressed by ply modulo UndoStackSize (a ring), so no ply value
+// (a FEN full-move number up to 1023 gives ply up to 2045, long games, search plies) can ever index
+// outside it, while ply itself keeps counting and printed move numbers stay right. A set-up from
+// a FEN plus the game's moves plus the search plies stays far below UndoStackSize, so the records
+// of the current line are never overwritten; only the repetition test of a game longer than
+// UndoStackSize plies without a capture or pawn move would stop looking back at the oldest ones.
+// Read and write the records through undoRecord(i) rather than undoStack[i].
+constexpr int UndoStackSize = 4096;
+constexpr int UndoStackMask = UndoStackSize - 1;
+static_assert((UndoStackSize & UndoStackMask) == 0, "undo stack size must be a power of two");
+
+// XORed into hashKey and pawnKey by the null move.
+constexpr uint64_t nullMoveKey = 0xFEDEFEDEFEDEFEDEull;
+
+// Castling word: rights in bits 4-7, has-castled marks in bits 0-3.
+constexpr uint32_t CastleWhiteKing = 16;
+constexpr uint32_t CastleWhiteQueen = 32;
+constexpr uint32_t CastleBlackKing = 64;
+constexpr uint32_t CastleBlackQueen = 128;
+constexpr uint32_t CastleAllRights = 240;
+
+// Phase units by piece code (knights, bishops 3, rooks 5, queens 9, pawns and kings 0).
+extern const int32_t phaseUnits[14];
+
+// What makeMove pushes: the state before the move.
+struct UndoRecord {
+  Move move;
+  uint32_t epSquare;
+  uint32_t castling;
+  int32_t halfmoveClock;
+  uint64_t hashKey;
+  uint64_t pawnKey;
+  Bitboard occupiedRotated90;
+  Bitboard occupiedA8H1;
+  Bitboard occupiedA1H8;
+};
+
+struct Position {
+  // ---- fields, in this order ----
+  uint32_t sideToMove;              // 1 White, 0 Black
+  uint32_t board[64];               // piece codes by square
+  uint32_t epSquare;                // 64 = none
+  uint32_t castling;                // rights bits 4-7, marks bits 0-3
+  int32_t halfmoveClock;
+  int32_t material[2];              // [0] Black, [1] White (colour index)
+  int32_t pawnCount[2];             // [0] White, [1] Black
+  int32_t pieceCount[2];            // [0] White, [1] Black (king included)
+  int32_t phase[2];                 // [0] Black, [1] White (colour index)
+  int32_t kingStartSquare[2];       // [0] White, [1] Black; -1 none
+  int32_t rookStartSquare[4];       // white queen side, white king side, black queen side, black king side
+  int32_t ply;
+  int32_t kingSquare[2];            // [0] White, [1] Black
+  int32_t bookGate;
+  uint32_t moveCount;
+  int32_t history[14][64];
+  uint8_t inCheckAtPly[PlyTableSize];
+  Move pvTable[PlyTableSize][PlyTableSize];
+  int32_t pvLength[PlyTableSize];
+  uint64_t hashKey;
+  uint64_t pawnKey;
+  uint64_t pieceSquareKeys[13][64];
+  uint64_t epKeys[65];
+  uint64_t castlingKeys[16];
+  Bitboard pieceBitboards[14];      // codes 1-4 and 7-12 kept; 0, 5, 6, 13 unused
+  Bitboard occupiedRotated90;
+  Bitboard occupiedA1H8;
+  Bitboard occupiedA8H1;
+  Bitboard occupiedWhite;
+  Bitboard occupiedBlack;
+  UndoRecord undoStack[UndoStackSize];
+  Move killer1[PlyTableSize];
+  Move killer2[PlyTableSize];
+
+  // ---- set-up, keys and draw tests (board/position.cpp) ----
+  Position();  // draws the key tables; everything else zero
+  void setStartPosition();
+  void rebuildDerivedState();
+  uint64_t computeHashKey() const;
+  uint64_t computePawnKey() const;
+  void newGame();
+  bool isInsufficientMaterial() const;
+  void countRepetitions(int32_t searchPlies, int32_t& inSearch, int32_t& inGame) const;
+  void mirrorPosition();
+
+  // The undo record of ply i (ring addressing; see UndoStackSize).
+  UndoRecord& undoRecord(int32_t i) { return undoStack[i & UndoStackMask]; }
+  const UndoRecord& undoRecord(int32_t i) const { return undoStack[i & UndoStackMask]; }
+
+  // ---- make and unmake (board/makemove.cpp) ----
+  void makeMove(const Move* moves, int32_t index);
+  void unmakeMove();                // does nothing at ply 0
+  void makeNullMove();
+  void unmakeNullMove();
+  void makeMoveHashOnly(const Move* moves, int32_t index);
+
+  // ---- attack queries and static exchange (board/attacks.cpp, board/see.cpp) ----
+  bool isSquareAttacked(int square, uint8_t byWhite) const;
+  Bitboard attackersTo(int square) const;
+  bool isInCheck() const;
+  bool isMoverInCheck();            // flips sideToMove around isInCheck and back
+  bool isPinnedToWhiteKing(int square) const;
+  bool isPinnedToBlackKing(int square) const;
+  Bitboard addXrayAttackers(Bitboard attackers, int removedSquare, int targetSquare) const;
+  int32_t staticExchange(uint32_t moverIsBlack, int targetSquare, int fromSquare,
+                         uint32_t promotion) const;
+  Bitboard bishopAttacks(int square) const;
+  int32_t rookMobility(int square) const;
+  int32_t bishopMobility(int square) const;
+
+  // ---- move generation (board/movegen.cpp, board/evasions.cpp) ----
+  // Each takes the first of 256 Move words; the count is left in moveCount.
+  void generateCaptures(Move* list);
+  void generateQuietMoves(Move* list);   // appends
+  void generateAllMoves(Move* list);
+  void generateQuietChecks(Move* list);  // appends
+  void generateEvasions(Move* list);
+
+  // ---- legality (board/legality.cpp) ----
+  bool isLegalMove(Move move);
+  uint32_t countLegalMoves(const Move* moves, int32_t count, int32_t& lastIndex);
+  int32_t legalMoveCount();
+  bool isPseudoLegal(Move move) const;
+
+  // ---- FEN and diagram (board/fen.cpp) ----
+  void setFromFen(const char* text);
+  void printBoard() const;
+  std::string positionToFen() const;
+
+  // ---- inline slider lookups over the current occupancy (see board/rotated.h) ----
+  Bitboard occupied() const { return occupiedWhite | occupiedBlack; }
+  inline Bitboard rookAttacksFrom(int square) const;
+  inline Bitboard bishopAttacksFrom(int square) const;
+  inline Bitboard queenAttacksFrom(int square) const;
+};
+
+// ---- move notation (board/notation.cpp) ----
+// Upper-case letter of every piece code, both colours alike (index 0 and 13 'X').
+extern const char pieceLetters[15];  // "XPPNNKKRRQQBBX"
+std::string moveToCoordinate(Move move);
+std::string moveToSan(Position& position, Move move);
+bool checkMoveSyntax(const char* text);
+Move parseCoordinateMove(Position& position, const char* text);
+void printLegalMoves(Position& position);
+bool parseSanMove(Position& position, const char* text, Move& out);
+void printLegalEvasions(Position& position);
+void dumpMoveList(const Move* moves, const int32_t* scores, int32_t count);
+void dumpMoveFields(Move move);
+void parseMailboxMove(Position& position, uint32_t& out, const char* text);
+void squareName(int square, char out[3]);  // two characters and a terminating zero
+
+// ---- FEN helpers and principal-variation text (board/fen.cpp, board/pvtext.cpp) ----
+void dumpBitboard(Bitboard set);
+void pvToText(Position& position, std::string& text, int mode);  // mode 0 SAN, 1 coordinates
+
+// The engine's one position (defined in engine/globals.cpp).
+extern Position position;
+
+#include "board/rotated.h"
+
+inline Bitboard Position::rookAttacksFrom(int square) const {
+  return rankLineAttacks(square, occupiedWhite | occupiedBlack) |
+         fileLineAttacks(square, occupiedRotated90);
+}
+inline Bitboard Position::bishopAttacksFrom(int square) const {
+  return diagA1H8LineAttacks(square, occupiedA1H8) | diagA8H1LineAttacks(square, occupiedA8H1);
+}
+inline Bitboard Position::queenAttacksFrom(int square) const {
+  return rookAttacksFrom(square) | bishopAttacksFrom(square);
+}

@@ -1,0 +1,25 @@
+// The protocol classes the driver can build. A protocol class is added here when it lands.
+#include "engine/driver.h"
+#include "protocols/extra.h"
+
+namespace {
+
+Protocol* buildExtra(Engine* engine) { return new ExtraProtocol(engine); }
+
+// UCI: return new UCIProtocol(engine) once protocols/uci lands.
+// WB:  return new WBProtocol(engine) once protocols/wb lands.
+
+}  // namespace
+
+ProtocolFactory defaultProtocolFactory(ProtocolKind kind) {
+  switch (kind) {
+    case ProtocolKind::Extra:
+      return buildExtra;
+    case ProtocolKind::UCI:
+      return nullptr;  // not built in yet
+    case ProtocolKind::WB:
+      return nullptr;  // not built in yet
+    default:
+      return nullptr;
+  }
+}

@@ -1,0 +1,19 @@
+#include "platform/console.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+bool stdinIsConsole() { return isatty(0) != 0; }
+
+void initConsole() {
+  signal(SIGPIPE, SIG_IGN);
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  fflush(nullptr);
+}
+
+void writeStdout(const char* text, size_t length) {
+  fwrite(text, 1, length, stdout);
+  fflush(stdout);
+}

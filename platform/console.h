@@ -1,0 +1,14 @@
+#pragma once
+// Standard input and output services.
+#include <cstddef>
+#include <string>
+
+// True when standard input is a terminal (console mode), false for a pipe or file.
+bool stdinIsConsole();
+
+// Sets up the process once: SIGPIPE ignored (a closed interface gives write errors instead),
+// standard output unbuffered.
+void initConsole();
+
+// Writes all of text to standard output and flushes it.
+void writeStdout(const char* text, size_t length);

@@ -1,0 +1,21 @@
+#pragma once
+// Paths and folders. The engine keeps path texts with "\" separators ("logs\", "a\b\");
+// these functions map every "\" to "/" where a file or folder is opened or created.
+#include <cstdio>
+#include <string>
+
+// The path with every "\" turned into "/".
+std::string nativePath(const char* path);
+
+// fopen on the mapped path; the mode as for fopen. Null on failure.
+FILE* openFile(const char* path, const char* mode);
+
+// Creates a new file for writing; fails (null) when a file of that name already exists
+// (O_CREAT | O_EXCL), so two engines never share a file.
+FILE* createFileExclusive(const char* path);
+
+// Creates one folder (mapped path). True when it was created or already exists.
+bool makeFolder(const char* path);
+
+// True when a file or folder of that (mapped) name exists.
+bool pathExists(const char* path);

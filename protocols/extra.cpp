@@ -1,0 +1,57 @@
+#include "protocols/extra.h"
+
+#include <string.h>
+
+#include "engine/engine.h"
+#include "eval/evalcache.h"
+#include "eval/pawnhash.h"
+#include "platform/console.h"
+#include "search/transposition.h"
+
+ExtraProtocol::ExtraProtocol(Engine* engine) : Protocol(engine) {
+  finished = 0;
+
+  // Hash tables, in this order; each failure ends the program with code 1.
+  transpositionTable.allocate();
+  evalCache.allocate();
+  pawnHash.allocate();
+  // The tablebases start here as well, once they are part of the engine:
+  //   initTablebases(copy of settings.tablebaseFolder, settings.tablebaseCacheBytes);
+
+  // Standard output unbuffered and flushed (standard input is read through the platform's
+  // own line reader only).
+  initConsole();
+
+  logMessage(engine, "Extra support started\n");
+  logMessage(engine, stdinIsConsole() ? "Console Mode\n" : "Conected with pipe\n");
+}
+
+ExtraProtocol::~ExtraProtocol() { logMessage(engine, "Extra support closed\n"); }
+
+void ExtraProtocol::run() { readLoop(finished); }
+
+void ExtraProtocol::command(const char* line) {
+  char** words = tokenize(line);
+  logMessage(engine, "Extra Received: %s\n", line);
+  // Out of memory, or no word at all: the line is ignored.
+  if (!words || !words[0]) {
+    freeTokens(words);
+    return;
+  }
+  const char* word = words[0];
+  if (strcmp(word, "quit") == 0) {
+    freeTokens(words);
+    shutdownEngine(0);
+  } else if (strcmp(word, "xboard") == 0) {
+    finished = 1;
+    engine->requestedKind = ProtocolKind::WB;
+  } else if (strcmp(word, "uci") == 0) {
+    finished = 1;
+    engine->requestedKind = ProtocolKind::UCI;
+  } else if (strcmp(word, "evaltest") == 0) {
+    // WIRING: runEvalTest(); position.newGame();  (the evaluation test tool)
+  } else if (strcmp(word, "epdtest") == 0) {
+    // WIRING: runEpdTest(); position.newGame();  (the EPD test-suite runner)
+  }
+  freeTokens(words);
+}

@@ -1,0 +1,595 @@
+// FEN set-up (every check and its error line), the FEN writer, the board diagram and the
+// bitboard dump.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "board/tables.h"
+#include "engine/settings.h"
+#include "eval/piecevalues.h"
+
+namespace {
+
+constexpr uint64_t StartKey = 0xD5FB27437EB87C7Full;
+const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+const uint32_t startBoard[64] = {
+    8, 4, 12, 10, 6, 12, 4, 8,  //
+    2, 2, 2,  2,  2, 2,  2, 2,  //
+    0, 0, 0,  0,  0, 0,  0, 0,  //
+    0, 0, 0,  0,  0, 0,  0, 0,  //
+    0, 0, 0,  0,  0, 0,  0, 0,  //
+    0, 0, 0,  0,  0, 0,  0, 0,  //
+    1, 1, 1,  1,  1, 1,  1, 1,  //
+    7, 3, 11, 9,  5, 11, 3, 7,
+};
+
+class FenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    initBoardTables();
+    initPieceValues();
+  }
+  void SetUp() override { settings.gameVariant = Variant::Normal; }
+  void TearDown() override { settings.gameVariant = Variant::Normal; }
+
+  // Sets the global position from the FEN and returns what went to standard output.
+  static std::string setUp(const char* fen) {
+    ::testing::internal::CaptureStdout();
+    position.setFromFen(fen);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  static void expectStartPosition() {
+    for (int s = 0; s < 64; ++s) EXPECT_EQ(position.board[s], startBoard[s]) << "square " << s;
+    EXPECT_EQ(position.sideToMove, 1u);
+    EXPECT_EQ(position.ply, 0);
+    EXPECT_EQ(position.castling, 240u);
+    EXPECT_EQ(position.epSquare, 64u);
+    EXPECT_EQ(position.halfmoveClock, 0);
+    EXPECT_EQ(position.hashKey, StartKey);
+    EXPECT_EQ(position.kingSquare[0], 60);
+    EXPECT_EQ(position.kingSquare[1], 4);
+    EXPECT_EQ(position.rookStartSquare[0], 56);
+    EXPECT_EQ(position.rookStartSquare[1], 63);
+    EXPECT_EQ(position.rookStartSquare[2], 0);
+    EXPECT_EQ(position.rookStartSquare[3], 7);
+    EXPECT_EQ(position.bookGate, 70);
+    EXPECT_EQ(position.undoRecord(0).hashKey, StartKey);
+  }
+};
+
+TEST_F(FenTest, StartFenGivesTheStartPositionWithTheBookClosed) {
+  EXPECT_EQ(setUp(StartFen), "");
+  expectStartPosition();
+  EXPECT_EQ(position.pawnKey, 0x9F7E980E141055E4ull);
+  EXPECT_EQ(position.phase[0], 31);
+  EXPECT_EQ(position.phase[1], 31);
+}
+
+TEST_F(FenTest, AfterOneE4) {
+  EXPECT_EQ(setUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), "");
+  EXPECT_EQ(position.sideToMove, 0u);
+  EXPECT_EQ(position.epSquare, 44u);
+  EXPECT_EQ(position.ply, 1);
+  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.bookGate, 70);
+  EXPECT_EQ(position.board[36], static_cast<uint32_t>(WhitePawn));
+  EXPECT_EQ(position.board[52], 0u);
+  EXPECT_EQ(position.hashKey, position.computeHashKey());
+  EXPECT_EQ(position.undoRecord(1).hashKey, position.hashKey);
+  EXPECT_EQ(position.undoRecord(0).hashKey, 0u);  // no earlier position to repeat
+}
+
+TEST_F(FenTest, MoveNumbersSetThePly) {
+  struct Case {
+    const char* tail;
+    int32_t ply;
+    int32_t halfmove;
+  };
+  const Case cases[] = {
+      {" w - - 0 30", 58, 0},     {" b - - 0 30", 59, 0},    {" w - - 0 0", 0, 0},
+      {" b - - 0 0", 1, 0},       {" w - - 0 1024", 0, 0},   {" b - - 0 1024", 1, 0},
+      {" w - - 0 1023", 2044, 0}, {" b - - 0 1023", 2045, 0}, {" w - - 0 -5", 0, 0},
+      {" w - - 100 40", 78, 100}, {" b - - 101 40", 79, 0},   {" w - - 12 30", 58, 12},
+      {" w - - -1 30", 58, 0},    {" w - - x 30", 58, 0},     {" b - - 99 2", 3, 99},
+      {" w - -", 0, 0},           {" b - -", 1, 0},          {" w - - 7", 0, 7},
+      {" w - - bm e4; id \"x\";", 0, 0},                      {" b - - 5 3\n 9 9", 5, 5},
+      {" w - - 99999999999999999999 3", 4, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string fen = std::string("4k3/8/8/8/8/8/8/4K3") + c.tail;
+    EXPECT_EQ(setUp(fen.c_str()), "") << fen;
+    EXPECT_EQ(position.ply, c.ply) << fen;
+    EXPECT_EQ(position.halfmoveClock, c.halfmove) << fen;
+    EXPECT_EQ(position.undoRecord(position.ply).hashKey, position.hashKey) << fen;
+  }
+}
+
+TEST_F(FenTest, SideFieldFallsBackToWhiteAndIsReadAsCastling) {
+  // A side field other than w or b: White moves, and the field is read as the castling field.
+  EXPECT_EQ(setUp("r3k3/8/8/8/8/8/8/4K3 Kq"), "FEN error: WCK flag is set, but there isn't white kingside rook\n");
+  EXPECT_EQ(setUp("r3k3/8/8/8/8/8/8/4K3 q -"), "");
+  EXPECT_EQ(position.sideToMove, 1u);
+  EXPECT_EQ(position.castling, 128u);
+  EXPECT_EQ(position.ply, 0);
+}
+
+TEST_F(FenTest, EveryErrorLineOfTheChecks) {
+  struct Case {
+    const char* fen;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/8 w - - 0 1", "FEN error: There isn't white king\n"},
+      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "FEN error: There isn't black king\n"},
+      {"P3k3/8/8/8/8/8/8/P3K2P w - - 0 1",
+       "FEN error: There is a white pawn at rank 8\n"
+       "FEN error: There is a white pawn at rank 1\n"
+       "FEN error: There is a white pawn at rank 1\n"},
+      {"p3k3/8/8/8/8/8/8/p3K3 b - - 0 1",
+       "FEN error: There is a black pawn at rank 8\n"
+       "FEN error: There is a black pawn at rank 1\n"},
+      {"4k3/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1",
+       "FEN error: total pieces and pawns per side must be < 16\n"},
+      {"rnbqkbnr/pppppppp/n7/8/8/8/8/4K3 w - - 0 1",
+       "FEN error: total pieces and pawns per side must be < 16\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w k - 0 1", "FEN error: BCK flag is set, but there isn't black kingside rook\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w Q - 0 1", "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w q - 0 1", "FEN error: BCQ flag is set, but there isn't black queenside rook\n"},
+      // All checks run, in their order.
+      {"8/8/8/8/8/8/8/8 w qQkK - 0 1",
+       "FEN error: There isn't white king\n"
+       "FEN error: There isn't black king\n"
+       "FEN error: WCK flag is set, but there isn't white kingside rook\n"
+       "FEN error: BCK flag is set, but there isn't black kingside rook\n"
+       "FEN error: WCQ flag is set, but there isn't white queenside rook\n"
+       "FEN error: BCQ flag is set, but there isn't black queenside rook\n"},
+      {"", "FEN error: There isn't white king\nFEN error: There isn't black king\n"},
+      // A rook on the wrong side of its king does not count for that wing.
+      {"4k3/8/8/8/8/8/8/4KR2 w Q - 0 1", "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
+      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
+      // A king off its back rank has no castling rooks.
+      {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1",
+       "FEN error: WCK flag is set, but there isn't white kingside rook\n"
+       "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(setUp(c.fen), c.lines) << c.fen;
+    expectStartPosition();
+  }
+}
+
+TEST_F(FenTest, NoCastleAcceptsFlagsWithoutRooks) {
+  settings.gameVariant = Variant::NoCastle;
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"), "");
+  EXPECT_EQ(position.castling, 0u);
+  EXPECT_EQ(position.kingSquare[0], 60);
+  EXPECT_EQ(position.board[0], 0u);
+  EXPECT_EQ(setUp(StartFen), "");
+  EXPECT_EQ(position.castling, 0u);
+}
+
+TEST_F(FenTest, PlacementPastH1IsRefused) {
+  const char* fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRP w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR9 w KQkq - 0 1",
+      "4k3/8/8/8/8/8/8/4K3QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ w - - 0 1",
+      "4k3/8/8/8/8/8/8/4K3/99999999999999999999999999999999999999999999999999999999999999 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    EXPECT_EQ(setUp(fen), "FEN error: The placement runs past h1\n") << fen;
+    expectStartPosition();
+  }
+  // Exactly 64 squares are fine, also written with a 9 and zeros.
+  EXPECT_EQ(setUp("4k390/7/8/8/8/8/4K3 w - - 0 1"), "");
+  EXPECT_EQ(position.kingSquare[0], 60);
+  EXPECT_EQ(position.kingSquare[1], 4);
+  EXPECT_EQ(position.castling, 0u);
+}
+
+TEST_F(FenTest, KingsTheGeneratorsCannotServeAreRefused) {
+  struct Case {
+    const char* fen;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "FEN error: There is more than one white king\n"},
+      {"k3k3/8/8/8/8/8/8/4K3 b - - 0 1", "FEN error: There is more than one black king\n"},
+      {"4k3/8/8/8/8/8/8/kK6 w - - 0 1", "FEN error: There is more than one black king\n"},
+      // The side that has just moved left its king attacked: rook, adjacent king, pawn,
+      // knight, bishop and queen.
+      {"4k3/8/8/8/8/8/8/3KR3 w - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"8/8/8/3kK3/8/8/8/8 b - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"8/8/8/8/4k3/3P4/8/4K3 w - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"4k3/8/8/8/8/8/3p4/4K3 b - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"4k3/8/3N4/8/8/8/8/4K3 w - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"4k3/8/8/1B6/8/8/8/4K3 w - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"4k3/8/8/8/8/8/8/q3K3 b - - 0 1", "FEN error: The side not to move is in check\n"},
+      {"4k3/8/8/8/8/8/6n1/4K3 b - - 0 1", "FEN error: The side not to move is in check\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(setUp(c.fen), c.lines) << c.fen;
+    expectStartPosition();
+  }
+  // The same men without the check are fine: the side to move may be in check, blockers stop
+  // sliders, pawns attack only forward, knights do not wrap around the board.
+  const char* accepted[] = {
+      "4k3/8/8/8/8/8/8/3KR3 b - - 0 1",       "4k3/3p4/8/1B6/8/8/8/4K3 w - - 0 1",
+      "8/8/8/8/3k4/3P4/8/K7 w - - 0 1",       "8/8/8/8/8/3P4/4k3/K7 w - - 0 1",
+      "4k3/8/8/8/8/8/8/q2NK3 b - - 0 1",      "4k3/8/8/8/7n/8/1K6/8 b - - 0 1",
+      "4k3/8/8/8/8/8/5p2/4K3 w - - 0 1",      "7k/8/8/8/8/8/8/N3K3 w - - 0 1",
+      "8/6kR/8/8/8/bq6/1rqqqqqq/K1nqnbrq b - - 0 1",
+  };
+  for (const char* fen : accepted) {
+    EXPECT_EQ(setUp(fen), "") << fen;
+    EXPECT_EQ(position.positionToFen(), fen);
+  }
+}
+
+TEST_F(FenTest, EnPassantSquareOnlyAfterADoubleStep) {
+  struct Case {
+    const char* fen;
+    uint32_t ep;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", 19},
+      {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d3 0 2", 64},   // wrong rank
+      {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", 64},   // no pawn beyond
+      {"r1bqkbnr/ppp1pppp/3n4/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", 64}, // occupied square
+      {"rnbqkbnr/ppp1pppp/8/3P4/8/8/PPP1PPPP/RNBQKBNR w KQkq d6 0 2", 64},   // own pawn beyond
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 44},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", 64},   // side does not fit
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", 64},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq i3 0 1", 64},   // no square
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e9 0 1", 64},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq E3 0 1", 64},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e 0 1", 64},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq", 64},          // missing field
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 64},
+      {"8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1", 43},
+      {"1b1k4/8/8/1rPpK3/8/8/8/8 w - d6 0 1", 19},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(setUp(c.fen), "") << c.fen;
+    EXPECT_EQ(position.epSquare, c.ep) << c.fen;
+    EXPECT_EQ(position.hashKey, position.computeHashKey()) << c.fen;
+  }
+  // A field like "e3" followed by more characters still gives the clocks of the next fields.
+  EXPECT_EQ(setUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3x 7 9"), "");
+  EXPECT_EQ(position.epSquare, 44u);
+  EXPECT_EQ(position.halfmoveClock, 7);
+  EXPECT_EQ(position.ply, 17);
+}
+
+TEST_F(FenTest, StandardCastlingRightsNeedTheCornerRook) {
+  // Rooks on a1 and c1: the queen-side right belongs to the corner rook.
+  EXPECT_EQ(setUp("r3k2r/8/8/8/8/8/8/R1R1K2R w KQkq - 0 1"), "");
+  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.rookStartSquare[0], 56);
+  EXPECT_EQ(position.rookStartSquare[1], 63);
+  EXPECT_EQ(castlingEmpty[1], setMask[57] | setMask[58] | setMask[59]);
+  // No rook on the corner: the right fails even with another rook on its side.
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/1R2K1R1 w KQ - 0 1"),
+            "FEN error: WCK flag is set, but there isn't white kingside rook\n"
+            "FEN error: WCQ flag is set, but there isn't white queenside rook\n");
+  expectStartPosition();
+  EXPECT_EQ(setUp("1r2k1r1/8/8/8/8/8/8/4K3 b kq - 0 1"),
+            "FEN error: BCK flag is set, but there isn't black kingside rook\n"
+            "FEN error: BCQ flag is set, but there isn't black queenside rook\n");
+  // A rook of the other colour on the corner does not count.
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/r3K3 w Q - 0 1"),
+            "FEN error: WCQ flag is set, but there isn't white queenside rook\n");
+  // A king already on its castling square cannot castle in standard chess.
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/6KR w K - 0 1"),
+            "FEN error: WCK flag is set, but the white king already stands on g1\n");
+  EXPECT_EQ(setUp("r1k5/8/8/8/8/8/8/4K3 w q - 0 1"),
+            "FEN error: BCQ flag is set, but the black king already stands on c8\n");
+  // A king off e1 with the corner rooks keeps its rights (the asymmetrical perft position).
+  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1"), "");
+  EXPECT_EQ(position.castling, 16u | 32u | 128u);
+  EXPECT_EQ(position.rookStartSquare[2], 0);
+  EXPECT_EQ(position.rookStartSquare[3], -1);
+}
+
+TEST_F(FenTest, FischerRandomRookStartSquares) {
+  settings.gameVariant = Variant::FischerRandom;
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/RK5R w KQ - 0 1"), "");
+  EXPECT_EQ(position.castling, 48u);
+  EXPECT_EQ(position.kingStartSquare[0], 57);
+  EXPECT_EQ(position.rookStartSquare[0], 56);
+  EXPECT_EQ(position.rookStartSquare[1], 63);
+  // The castling tables follow the squares found: O-O-O needs c1 and d1 empty, c1 safe.
+  EXPECT_EQ(castlingEmpty[1], setMask[58] | setMask[59]);
+  EXPECT_EQ(castlingSafe[1], setMask[58]);
+  EXPECT_EQ(castlingSafe[0], setMask[58] | setMask[59] | setMask[60] | setMask[61] | setMask[62]);
+
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/RK4RR w KQ - 0 1"), "");
+  EXPECT_EQ(position.rookStartSquare[1], 63);
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/R1RK4 w Q - 0 1"), "");
+  EXPECT_EQ(position.rookStartSquare[0], 58);
+  EXPECT_EQ(position.castling, 32u);
+  // A rook off the corner carries a right only here.
+  EXPECT_EQ(setUp("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1"), "");
+  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.rookStartSquare[0], 57);
+  EXPECT_EQ(position.rookStartSquare[1], 62);
+  EXPECT_EQ(position.rookStartSquare[2], 1);
+  EXPECT_EQ(position.rookStartSquare[3], 6);
+  // A king on its castling square is fine in Fischer random chess.
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/6KR w K - 0 1"), "");
+  EXPECT_EQ(position.castling, 16u);
+  // The tricky positions with rooks off the corners.
+  EXPECT_EQ(setUp("r1k1r2q/p1ppp1pp/8/8/8/8/P1PPP1PP/R1K1R2Q w KQkq - 0 1"), "");
+  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.rookStartSquare[0], 56);
+  EXPECT_EQ(position.rookStartSquare[1], 60);
+  // A failed Fischer random set-up restores the standard start squares.
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/1K6 w K - 0 1"),
+            "FEN error: WCK flag is set, but there isn't white kingside rook\n");
+  expectStartPosition();
+  EXPECT_EQ(castlingEmpty[1], setMask[57] | setMask[58] | setMask[59]);
+}
+
+TEST_F(FenTest, PositionToFen) {
+  EXPECT_EQ(setUp(StartFen), "");
+  EXPECT_EQ(position.positionToFen(), StartFen);
+  const char* fens[] = {
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 3 30",
+      "rnbqk1nr/bb3p1p/1q2r3/2pPp3/3P4/7P/1PP1NpPP/R1BQKBNR w KQkq c6 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 99 1023",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 100 1023",
+  };
+  for (const char* fen : fens) {
+    EXPECT_EQ(setUp(fen), "") << fen;
+    EXPECT_EQ(position.positionToFen(), fen);
+  }
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 w - -"), "");
+  EXPECT_EQ(position.positionToFen(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 b"), "");
+  EXPECT_EQ(position.positionToFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+}
+
+TEST_F(FenTest, StartDiagramByteForByte) {
+  position.newGame();
+  ::testing::internal::CaptureStdout();
+  position.printBoard();
+  const std::string text = ::testing::internal::GetCapturedStdout();
+  const std::string expected =
+      "\n"
+      "     #   b   c   d   #   f   g   #   \n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 8 |=R=|=N=|=B=|=Q=|=K=|=B=|=N=|=R=| 8\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 7 |=P=|=P=|=P=|=P=|=P=|=P=|=P=|=P=| 7\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 6 |   | . |   | . |   | . |   | . | 6\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 5 | . |   | . |   | . |   | . |   | 5\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 4 |   | . |   | . |   | . |   | . | 4\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 3 | . |   | . |   | . |   | . |   | 3\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 2 | P | P | P | P | P | P | P | P | 2   #\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 1 | R | N | B | Q | K | B | N | R | 1\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      "     #   b   c   d   #   f   g   #   \n"
+      "\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST_F(FenTest, DiagramMarksFollowRightsAndSide) {
+  // Black to move; White keeps only O-O, Black only O-O-O; Fischer random start squares.
+  settings.gameVariant = Variant::FischerRandom;
+  EXPECT_EQ(setUp("1r1k2r1/8/8/8/8/8/8/1R1K2R1 b Kq - 0 1"), "");
+  ::testing::internal::CaptureStdout();
+  position.printBoard();
+  const std::string text = ::testing::internal::GetCapturedStdout();
+  const std::string expected =
+      "\n"
+      "     a   #   c   #   e   f   g   h   \n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 8 |   |=R=|   |=K=|   | . |=R=| . | 8\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 7 | . |   | . |   | . |   | . |   | 7   #\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 6 |   | . |   | . |   | . |   | . | 6\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 5 | . |   | . |   | . |   | . |   | 5\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 4 |   | . |   | . |   | . |   | . | 4\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 3 | . |   | . |   | . |   | . |   | 3\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 2 |   | . |   | . |   | . |   | . | 2\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      " 1 | . | R | . | K | . |   | R |   | 1\n"
+      "   +---+---+---+---+---+---+---+---+\n"
+      "     a   b   c   #   e   f   #   h   \n"
+      "\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST_F(FenTest, DumpBitboard) {
+  ::testing::internal::CaptureStdout();
+  dumpBitboard((1ull << 0) | (1ull << 9) | (1ull << 63));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "X.......\n"
+            ".X......\n"
+            "........\n"
+            "........\n"
+            "........\n"
+            "........\n"
+            "........\n"
+            ".......X\n"
+            "\n");
+}
+
+TEST_F(FenTest, FenLineEndsAtALineFeed) {
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K2R w K - 3 7\nrubbish"), "");
+  EXPECT_EQ(position.castling, 16u);
+  EXPECT_EQ(position.halfmoveClock, 3);
+  EXPECT_EQ(position.ply, 12);
+  EXPECT_EQ(setUp("  4k3/8/8/8/8/8/8/4K3   b   -   -   3   7"), "");
+  EXPECT_EQ(position.sideToMove, 0u);
+  EXPECT_EQ(position.ply, 13);
+  EXPECT_EQ(position.halfmoveClock, 3);
+}
+
+TEST_F(FenTest, CountsAndMaterialFromTheBoard) {
+  EXPECT_EQ(setUp("4k3/pp6/8/8/8/8/PPP5/RN2K3 w - - 0 1"), "");
+  EXPECT_EQ(position.pawnCount[0], 3);
+  EXPECT_EQ(position.pawnCount[1], 2);
+  EXPECT_EQ(position.pieceCount[0], 3);  // king, rook, knight
+  EXPECT_EQ(position.pieceCount[1], 1);
+  EXPECT_EQ(position.material[1], 3 * 100 + 500 + 300);
+  EXPECT_EQ(position.material[0], 200);
+  EXPECT_EQ(position.occupiedWhite, setMask[48] | setMask[49] | setMask[50] | setMask[56] |
+                                        setMask[57] | setMask[60]);
+}
+
+// The "epd" lines of a perft data file.
+std::vector<std::string> perftPositions(const char* name) {
+  std::vector<std::string> fens;
+  std::ifstream in(std::string(BRENVO_SHARED_DIR) + "/data/perft/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("epd ", 0) == 0) fens.push_back(line.substr(4));
+  }
+  return fens;
+}
+
+// The letter-per-rook castling field of the Fischer random data turned into K Q k q.
+std::string toKingQueenLetters(const std::string& fen) {
+  std::istringstream fields(fen);
+  std::string placement, side, rights, ep;
+  fields >> placement >> side >> rights >> ep;
+  int whiteKingFile = -1, blackKingFile = -1;
+  int row = 0, file = 0;
+  for (char c : placement) {
+    if (c == '/') {
+      ++row;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      file += c - '0';
+    } else {
+      if (c == 'K') whiteKingFile = file;
+      if (c == 'k') blackKingFile = file;
+      ++file;
+    }
+  }
+  std::string converted;
+  for (char c : rights) {
+    if (c >= 'A' && c <= 'H') converted += (c - 'A') > whiteKingFile ? 'K' : 'Q';
+    else if (c >= 'a' && c <= 'h') converted += (c - 'a') > blackKingFile ? 'k' : 'q';
+    else converted += c;
+  }
+  return placement + " " + side + " " + converted + " " + ep;
+}
+
+std::string firstFields(const std::string& fen, int count) {
+  std::istringstream fields(fen);
+  std::string field, result;
+  for (int i = 0; i < count && fields >> field; ++i) result += (i ? " " : "") + field;
+  return result;
+}
+
+TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
+  const std::vector<std::string> fens = perftPositions("tricky.perft");
+  if (fens.empty()) GTEST_SKIP() << "no perft data";
+  int fischerRandomOnly = 0;
+  for (const std::string& fen : fens) {
+    settings.gameVariant = Variant::Normal;
+    std::string errors = setUp(fen.c_str());
+    if (!errors.empty()) {
+      // Only castling rooks off their corners need Fischer random chess.
+      EXPECT_NE(errors.find("there isn't"), std::string::npos) << fen;
+      ++fischerRandomOnly;
+      settings.gameVariant = Variant::FischerRandom;
+      errors = setUp(fen.c_str());
+    }
+    EXPECT_EQ(errors, "") << fen;
+    EXPECT_EQ(firstFields(position.positionToFen(), 4), fen);
+  }
+  EXPECT_EQ(fischerRandomOnly, 5);
+}
+
+TEST_F(FenTest, EveryFischerRandomStartIsAccepted) {
+  const std::vector<std::string> fens = perftPositions("chess960.perft");
+  if (fens.empty()) GTEST_SKIP() << "no perft data";
+  settings.gameVariant = Variant::FischerRandom;
+  for (const std::string& raw : fens) {
+    const std::string fen = toKingQueenLetters(raw);
+    EXPECT_EQ(setUp(fen.c_str()), "") << fen;
+    EXPECT_EQ(firstFields(position.positionToFen(), 4), fen);
+  }
+}
+
+// Random legal play from the tricky positions: every position reached is accepted as it is,
+// and with the side to move switched it is refused exactly when the side to move was in check.
+TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
+  std::vector<std::string> starts = perftPositions("tricky.perft");
+  starts.insert(starts.begin(), StartFen);
+  std::mt19937 random(20261227);
+#ifdef BRENVO_SANITIZED
+  const int plies = 12;
+#else
+  const int plies = 40;
+#endif
+  auto game = std::make_unique<Position>();
+  int checks = 0, positions = 0;
+  for (const std::string& start : starts) {
+    settings.gameVariant = Variant::Normal;
+    if (!setUp(start.c_str()).empty()) settings.gameVariant = Variant::FischerRandom;
+    EXPECT_EQ(setUp(start.c_str()), "") << start;
+    std::memcpy(static_cast<void*>(game.get()), &position, sizeof(Position));
+    for (int ply = 0; ply < plies; ++ply) {
+      Move list[256];
+      if (game->isInCheck())
+        game->generateEvasions(list);
+      else
+        game->generateAllMoves(list);
+      std::vector<Move> legal;
+      for (uint32_t i = 0; i < game->moveCount; ++i) {
+        game->makeMove(list, static_cast<int32_t>(i));
+        if (!game->isMoverInCheck()) legal.push_back(list[i]);
+        game->unmakeMove();
+      }
+      if (legal.empty()) break;
+      const Move chosen[1] = {legal[random() % legal.size()]};
+      game->makeMove(chosen, 0);
+
+      const std::string fen = game->positionToFen();
+      const bool inCheck = game->isInCheck();
+      EXPECT_EQ(setUp(fen.c_str()), "") << fen;
+      EXPECT_EQ(position.positionToFen(), fen);
+      EXPECT_EQ(position.hashKey, position.computeHashKey());
+      std::string flipped = firstFields(fen, 1) + (game->sideToMove == White ? " b " : " w ") +
+                            firstFields(fen.substr(fen.find(' ', fen.find(' ') + 1) + 1), 1) +
+                            " - 0 1";
+      EXPECT_EQ(setUp(flipped.c_str()), inCheck ? "FEN error: The side not to move is in check\n" : "")
+          << flipped;
+      checks += inCheck;
+      ++positions;
+    }
+  }
+  EXPECT_GT(checks, 5);
+  EXPECT_GT(positions, 100);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Perft: the number of legal move sequences of every length up to a depth, as a table with the
+// time taken; and divide, the same split by root move. Every leaf move is made and taken back.
+#include <cinttypes>
+#include <string>
+
+#include "board/position.h"
+#include "board/rotated.h"
+#include "board/tables.h"
+#include "engine/engine.h"
+#include "platform/clock.h"
+#include "search/searcher.h"
+
+namespace {
+
+constexpr int32_t MaxPerftDepth = 15;  // perftCounts holds entries 0..15
+
+// Prints the rows of the counts and the telluser line.
+void printPerftSummary(const Searcher& s, const char* kind, int32_t depth, uint32_t elapsed) {
+  output(engine, "\n");
+  output(engine, "Results for %s %d\n", kind, depth);
+  output(engine, "Depth Nodes          Total nodes\n");
+  uint64_t total = 0;
+  for (int d = 1; d <= MaxPerftDepth && s.perftCounts[d] != 0; ++d) {
+    total += s.perftCounts[d];
+    output(engine, " %3d  %-13" PRIu64 "  %" PRIu64 "\n", d, s.perftCounts[d], total);
+  }
+  output(engine, "telluser Nodes: %" PRIu64 " - Time: %f\n", s.perftCounts[depth],
+         elapsed * 0.01);
+}
+
+// Makes the searcher's position equal to the given one and clears the counters.
+void preparePerft(Searcher& s, Position& pos, int32_t depth) {
+  if (s.position == nullptr) s.position = &position;
+  if (s.position != &pos) *s.position = pos;
+  for (int d = 0; d < 16; ++d) s.perftCounts[d] = 0;
+  s.perftDepth = depth + 1;
+}
+
+}  // namespace
+
+void Searcher::runPerft(Position& pos, int32_t depth) {
+  if (depth < 0 || depth > MaxPerftDepth) return;
+  preparePerft(*this, pos, depth);
+  const uint32_t start = currentTime();
+  countPerftNodes(1);
+  const uint32_t elapsed = elapsedTime(start);
+  printPerftSummary(*this, "perft", depth, elapsed);
+}
+
+void Searcher::countPerftNodes(int32_t ply) {
+  Position& p = *position;
+  Move moves[256];
+  const bool inCheck = p.isInCheck();
+  if (inCheck) {
+    p.generateEvasions(moves);
+  } else {
+    p.generateCaptures(moves);
+    p.generateQuietMoves(moves);
+  }
+  const int32_t count = (int32_t)p.moveCount;
+  const bool recurse = ply + 1 < perftDepth;
+  uint64_t& counter = perftCounts[ply];
+  // Out of check, a move of a man other than the king can expose its own king only through the
+  // square it leaves (and, en passant, the square of the pawn it takes): when the from square
+  // shares no line with the king, the attack test after the move would answer "not attacked"
+  // and is skipped. The move is still made and taken back.
+  const Bitboard kingLines = queenEmptyAttacks[p.kingSquare[(p.sideToMove & 1) ^ 1]];
+  for (int32_t i = 0; i < count; ++i) {
+    const Move m = moves[i];
+    p.makeMove(moves, i);
+    if (!inCheck) {
+      const uint32_t piece = Pieza(m);
+      const bool mayExpose = piece == WhiteKing || piece == BlackKing || AlPaso(m) ||
+                             (kingLines & setMask[Origen(m)]);
+      if (mayExpose) {
+        p.sideToMove ^= 1;
+        const bool attacked = p.isInCheck();
+        p.sideToMove ^= 1;
+        if (attacked) {
+          p.unmakeMove();
+          continue;
+        }
+      }
+    }
+    ++counter;
+    if (recurse) countPerftNodes(ply + 1);
+    p.unmakeMove();
+  }
+}
+
+uint64_t Searcher::countDivideNodes(int32_t ply) {
+  const int32_t last = perftDepth - 1;
+  const uint64_t before = perftCounts[last];
+  countPerftNodes(ply);
+  return perftCounts[last] - before;
+}
+
+void Searcher::runDivide(Position& pos, int32_t depth) {
+  if (depth < 0 || depth > MaxPerftDepth) return;
+  preparePerft(*this, pos, depth);
+  const uint32_t start = currentTime();
+  Position& p = *position;
+  Move moves[256];
+  if (p.isInCheck()) {
+    p.generateEvasions(moves);
+  } else {
+    p.generateCaptures(moves);
+    p.generateQuietMoves(moves);
+  }
+  const int32_t count = (int32_t)p.moveCount;
+  for (int32_t i = 0; i < count; ++i) {
+    p.makeMove(moves, i);
+    const std::string text = moveToCoordinate(moves[i]);
+    uint64_t found = 0;
+    p.sideToMove ^= 1;
+    const bool attacked = p.isInCheck();
+    p.sideToMove ^= 1;
+    if (!attacked) {
+      const uint64_t before = perftCounts[depth];
+      ++perftCounts[1];
+      if (2 < perftDepth) countDivideNodes(2);
+      found = perftCounts[depth] - before;
+    }
+    p.unmakeMove();
+    output(engine, "%5s -> %9" PRIu64 "  ", text.c_str(), found);
+  }
+  const uint32_t elapsed = elapsedTime(start);
+  printPerftSummary(*this, "divide", depth, elapsed);
+}
