@@ -61,9 +61,9 @@ inline uint32_t wordBound(const Position& p, uint32_t side) {
          8 + 2 + 4 * (pawns - promoting) + 12 * promoting;
 }
 
-// Moves of the men of one code onto the target set (enemy men for captures, empty squares for
-// quiet moves); Captura comes from the board.
-template <uint32_t Side, bool Bounded, int Kind>
+// Moves of the men of one code onto the target set (enemy men for captures, with Captura from
+// the board; empty squares for quiet moves).
+template <uint32_t Side, bool Bounded, int Kind, bool Captures>
 inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code, Bitboard targets) {
   scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
     Bitboard attacks;
@@ -78,7 +78,11 @@ inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code,
     }
     const Move base = (Move)from | (code << 12);
     scanBySide<Side>(attacks & targets, [&](int to) {
-      w.add(base | ((Move)to << 6) | (p.board[to] << 16));
+      if constexpr (Captures) {
+        w.add(base | ((Move)to << 6) | (p.board[to] << 16));
+      } else {
+        w.add(base | ((Move)to << 6));
+      }
     });
   });
 }
@@ -89,10 +93,10 @@ void captures(const Position& p, MoveWriter<Bounded>& w) {
   const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
   const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
 
-  pieceMoves<Side, Bounded, 0>(p, w, WhiteKnight + b, enemy);
-  pieceMoves<Side, Bounded, 1>(p, w, WhiteRook + b, enemy);
-  pieceMoves<Side, Bounded, 2>(p, w, WhiteBishop + b, enemy);
-  pieceMoves<Side, Bounded, 3>(p, w, WhiteQueen + b, enemy);
+  pieceMoves<Side, Bounded, 0, true>(p, w, WhiteKnight + b, enemy);
+  pieceMoves<Side, Bounded, 1, true>(p, w, WhiteRook + b, enemy);
+  pieceMoves<Side, Bounded, 2, true>(p, w, WhiteBishop + b, enemy);
+  pieceMoves<Side, Bounded, 3, true>(p, w, WhiteQueen + b, enemy);
 
   const int king = p.kingSquare[b];
   const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
@@ -149,12 +153,14 @@ void captures(const Position& p, MoveWriter<Bounded>& w) {
   }
 }
 
-// Whether no square of the set is attacked by the enemy (attackersTo on the current occupancy).
-inline bool squaresSafe(const Position& p, Bitboard squares, Bitboard enemy) {
+// Whether no square of the set is attacked by the enemy on the current occupancy (the same
+// answer as attackersTo of the square meeting the enemy men, with the early exits of
+// isSquareAttacked).
+inline bool squaresSafe(const Position& p, Bitboard squares, uint8_t enemyIsWhite) {
   while (squares) {
     const int s = __builtin_ctzll(squares);
     squares &= squares - 1;
-    if (p.attackersTo(s) & enemy) return false;
+    if (p.isSquareAttacked(s, enemyIsWhite)) return false;
   }
   return true;
 }
@@ -164,7 +170,7 @@ void quietMoves(const Position& p, MoveWriter<Bounded>& w) {
   constexpr uint32_t b = Side ^ 1;
   const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
   const Bitboard empty = ~occupied;
-  const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
+  constexpr uint8_t enemyIsWhite = Side ^ 1;
 
   // Castling: king side, then queen side.
   const uint32_t rights = p.castling;
@@ -175,19 +181,19 @@ void quietMoves(const Position& p, MoveWriter<Bounded>& w) {
   if (rights & (kingRight | queenRight)) {
     const Move from = (Move)p.kingStartSquare[b];
     if ((rights & kingRight) && !(castlingEmpty[kingWing] & occupied) &&
-        squaresSafe(p, castlingSafe[kingWing], enemy)) {
+        squaresSafe(p, castlingSafe[kingWing], enemyIsWhite)) {
       w.add(from | (Side ? 0x04005F80u : 0x04006180u));
     }
     if ((rights & queenRight) && !(castlingEmpty[queenWing] & occupied) &&
-        squaresSafe(p, castlingSafe[queenWing], enemy)) {
+        squaresSafe(p, castlingSafe[queenWing], enemyIsWhite)) {
       w.add(from | (Side ? 0x08005E80u : 0x08006080u));
     }
   }
 
-  pieceMoves<Side, Bounded, 0>(p, w, WhiteKnight + b, empty);
-  pieceMoves<Side, Bounded, 1>(p, w, WhiteRook + b, empty);
-  pieceMoves<Side, Bounded, 2>(p, w, WhiteBishop + b, empty);
-  pieceMoves<Side, Bounded, 3>(p, w, WhiteQueen + b, empty);
+  pieceMoves<Side, Bounded, 0, false>(p, w, WhiteKnight + b, empty);
+  pieceMoves<Side, Bounded, 1, false>(p, w, WhiteRook + b, empty);
+  pieceMoves<Side, Bounded, 2, false>(p, w, WhiteBishop + b, empty);
+  pieceMoves<Side, Bounded, 3, false>(p, w, WhiteQueen + b, empty);
 
   const int king = p.kingSquare[b];
   const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
@@ -261,10 +267,14 @@ inline void runQuietChecks(const Position& p, MoveWriter<Bounded>& w) {
 // only otherwise the bound by kinds is counted.
 inline bool mayOverflow(const Position& p, uint32_t start) {
   const uint32_t side = p.sideToMove & 1;
-  const Bitboard queens = p.pieceBitboards[WhiteQueen + (side ^ 1)];
+  const uint32_t b = side ^ 1;
+  const Bitboard* pb = p.pieceBitboards;
+  const Bitboard queens = pb[WhiteQueen + b];
   const Bitboard beyondTwo = queens & (queens - 1) & ((queens & (queens - 1)) - 1);
-  const int32_t men = p.pieceCount[side ^ 1] + p.pawnCount[side ^ 1];  // [0] White, king included
-  if (start <= 10 && beyondTwo == 0 && men <= 16) return false;
+  // The men the generators iterate, the king aside.
+  const Bitboard men = pb[WhitePawn + b] | pb[WhiteKnight + b] | pb[WhiteBishop + b] |
+                       pb[WhiteRook + b] | queens;
+  if (start <= 10 && beyondTwo == 0 && __builtin_popcountll(men) <= 15) return false;
   return start + wordBound(p, side) > (uint32_t)ListCapacity;
 }
 

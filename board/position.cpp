@@ -102,11 +102,7 @@ void Position::newGame() {
   castling = settings.gameVariant == Variant::NoCastle ? 0 : CastleAllRights;
   hashKey = computeHashKey();
   pawnKey = computePawnKey();
-  timeControl = TimeControl();
-  timeControl.type = TimeControlType::MovesPerPeriod;
-  timeControl.movesPerPeriod = 40;
-  timeControl.ownTime = timeControl.opponentTime = 30000;
-  timeControl.ownBase = timeControl.opponentBase = 30000;
+  timeControl.setDefault();  // cleared, then 40 moves in 30000 centiseconds for both sides
   searcher.gameResult = GameResult::None;
   bookGate = 0;
 }

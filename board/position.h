@@ -11,14 +11,13 @@
 // Number of search plies the per-ply tables hold (check flags, killers, variation table).
 constexpr int PlyTableSize = 128;
 
-// The undo stack. Its records are addressed by ply modulo UndoStackSize (a ring), so no ply value
-// (a FEN full-move number up to 1023 gives ply up to 2045, long games, search plies) can ever index
-// outside it, while ply itself keeps counting and printed move numbers stay right. A set-up from
-// a FEN plus the game's moves plus the search plies stays far below UndoStackSize, so the records
-// of the current line are never overwritten; only the repetition test of a game longer than
-// UndoStackSize plies without a capture or pawn move would stop looking back at the oldest ones.
-// Read and write the records through undoRecord(i) rather than undoStack[i].
-constexpr int UndoStackSize = 4096;
+// The undo stack: 1024 records addressed by ply modulo UndoStackSize (a ring), so that no ply
+// value can index outside it: a FEN full-move number up to 1023 starts ply at up to 2045, games
+// grow it without bound and the search adds its plies. ply itself keeps counting, so printed move
+// numbers stay right. The ring keeps the records of the last UndoStackSize plies: far more than
+// unmake ever takes back and than the repetition test needs (it looks back no further than the
+// halfmove clock, and never past the ring). Read and write the records through undoRecord(i).
+constexpr int UndoStackSize = 1024;
 constexpr int UndoStackMask = UndoStackSize - 1;
 static_assert((UndoStackSize & UndoStackMask) == 0, "undo stack size must be a power of two");
 
@@ -99,12 +98,16 @@ struct Position {
   UndoRecord& undoRecord(int32_t i) { return undoStack[i & UndoStackMask]; }
   const UndoRecord& undoRecord(int32_t i) const { return undoStack[i & UndoStackMask]; }
 
-  // ---- make and unmake (board/makemove.cpp) ----
-  void makeMove(const Move* moves, int32_t index);
-  void unmakeMove();                // does nothing at ply 0
+  // ---- make and unmake (board/makemove.h: the inline common case; board/makemove.cpp) ----
+  // The move must be one generated for this position (or passing isPseudoLegal): the common
+  // case takes the mover and the captured man from the move word.
+  inline void makeMove(const Move* moves, int32_t index);
+  inline void unmakeMove();         // does nothing at ply 0
   void makeNullMove();
   void unmakeNullMove();
   void makeMoveHashOnly(const Move* moves, int32_t index);
+  void makeSpecialMove(Move move);    // promotions, en passant, castling (called by makeMove)
+  void unmakeSpecialMove(Move move);  // their take-back (called by unmakeMove)
 
   // ---- attack queries and static exchange (board/attacks.cpp, board/see.cpp) ----
   bool isSquareAttacked(int square, uint8_t byWhite) const;
@@ -180,3 +183,5 @@ inline Bitboard Position::bishopAttacksFrom(int square) const {
 inline Bitboard Position::queenAttacksFrom(int square) const {
   return rookAttacksFrom(square) | bishopAttacksFrom(square);
 }
+
+#include "board/makemove.h"

@@ -308,16 +308,10 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
   if ((p.castling & CastleBlackKing) || ((blackKnights | blackBishops) & Rank8))
     s -= blackDevelopment(p);
 
-  // Pawn structure. A position without pawns has the pawn key 0, which is also the key of
-  // every entry never written; such an entry holds zero rows where a real one holds the
-  // start rows (its guard place reads 1), so it counts as a miss and is built.
-  ++searchStats.pawnHashProbes;
-  PawnHashEntry* entry = &pawnHash.entryFor(p.pawnKey);
-  if (entry->pawnKey == p.pawnKey && entry->whiteRearmostRow[0] == 1) {
-    ++searchStats.pawnHashHits;
-  } else {
-    evaluatePawns(p, *entry);
-  }
+  // Pawn structure, from the pawn hash or built anew.
+  bool pawnHit;
+  PawnHashEntry* entry = pawnHash.probe(p.pawnKey, pawnHit);
+  if (!pawnHit) evaluatePawns(p, *entry);
   s += entry->score;
 
   // Rooks on the seventh (and eighth) against a king there.

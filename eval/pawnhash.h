@@ -36,10 +36,13 @@ struct PawnHash {
 
   // The key's entry; hit tells whether it holds that key. Counts probes and hits. On a miss the
   // caller rebuilds the returned entry (evaluatePawns).
+  // A position without pawns has the pawn key 0, which is also the key of every entry never
+  // written. A written entry always holds the start row 1 in its off-board place 0 of
+  // whiteRearmostRow, an empty one holds 0 there, so an empty entry is never taken for a hit.
   PawnHashEntry* probe(uint64_t key, bool& hit) {
     ++searchStats.pawnHashProbes;
     PawnHashEntry* entry = &entryFor(key);
-    hit = entry->pawnKey == key;
+    hit = entry->pawnKey == key && entry->whiteRearmostRow[0] == 1;
     if (hit) ++searchStats.pawnHashHits;
     return entry;
   }

@@ -142,7 +142,7 @@ struct Searcher {
   int32_t perftDepth = 0;
   uint8_t ponderEnabled = 1;
   uint8_t stop = 0;
-  uint64_t perftCounts[16] = {};  // 64-bit: perft counts pass 2^32 (movegen's edit)
+  uint64_t perftCounts[16] = {};  // 64-bit: perft counts pass 2^32
   uint64_t nodesAtIteration[41] = {};  // node counts (SearchStats::nodes) are 64-bit
   uint32_t rootMoveNodes[256] = {};
   uint8_t mayExtendTime = 0;
@@ -172,7 +172,7 @@ struct Searcher {
   void postStatus();
   void runPerft(Position& pos, int32_t depth);
   void countPerftNodes(int32_t ply);
-  // Divide: the perft count split by root move (movegen's edit: declarations added).
+  // Divide: the perft count split by root move.
   void runDivide(Position& pos, int32_t depth);
   uint64_t countDivideNodes(int32_t ply);
   // Move ordering and search helpers (search/ordering.cpp; tt's edit). They work on the tables

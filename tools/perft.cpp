@@ -61,10 +61,14 @@ void Searcher::countPerftNodes(int32_t ply) {
   const bool recurse = ply + 1 < perftDepth;
   uint64_t& counter = perftCounts[ply];
   // Out of check, a move of a man other than the king can expose its own king only through the
-  // square it leaves (and, en passant, the square of the pawn it takes): when the from square
-  // shares no line with the king, the attack test after the move would answer "not attacked"
-  // and is skipped. The move is still made and taken back.
-  const Bitboard kingLines = queenEmptyAttacks[p.kingSquare[(p.sideToMove & 1) ^ 1]];
+  // square it leaves (and, en passant, the square of the pawn it takes), and only when that man
+  // is the first one on a line from the king: for any other man the attack test after the move
+  // would answer "not attacked" and is skipped. The move is still made and taken back.
+  Bitboard kingLines = 0;
+  if (!inCheck) {
+    const Bitboard own = (p.sideToMove & 1) ? p.occupiedWhite : p.occupiedBlack;
+    kingLines = p.queenAttacksFrom(p.kingSquare[(p.sideToMove & 1) ^ 1]) & own;
+  }
   for (int32_t i = 0; i < count; ++i) {
     const Move m = moves[i];
     p.makeMove(moves, i);

@@ -1,6 +1,7 @@
 // Legality checks: isLegalMove, countLegalMoves, legalMoveCount and isPseudoLegal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/board/movegen_test_util.h"
@@ -84,6 +85,8 @@ struct PseudoCase {
   bool expected;
   const char* what;
 };
+
+void PrintTo(const PseudoCase& c, std::ostream* os) { *os << c.what; }
 
 class PseudoLegal : public ::testing::TestWithParam<PseudoCase> {};
 

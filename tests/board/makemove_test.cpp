@@ -93,9 +93,9 @@ void randomGames(Position& pos, const std::function<void()>& setUpStart, int gam
 }
 
 #ifdef BRENVO_SANITIZED
-constexpr int kGames = 3, kPlies = 60;
+constexpr int kGames = 3, kPlies = 60, kScale = 10;
 #else
-constexpr int kGames = 30, kPlies = 120;
+constexpr int kGames = 30, kPlies = 120, kScale = 1;
 #endif
 
 TEST_F(MakeMove, RandomGamesStandard) {
@@ -107,10 +107,11 @@ TEST_F(MakeMove, RandomGamesStandard) {
   randomGames(position, [] {
     setUp(position, "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R", White, 240, 56, 63, 0, 7, sq("c6"));
   }, kGames, kPlies, 3, kinds);
-  EXPECT_GT(kinds.castles, 100);
-  EXPECT_GT(kinds.enPassant, 10);
-  EXPECT_GT(kinds.promotions, 100);
-  EXPECT_GT(kinds.captures, 1000);
+  // The games reach every kind of move many times.
+  EXPECT_GT(kinds.castles, 100 / kScale);
+  EXPECT_GT(kinds.enPassant, 10 / kScale);
+  EXPECT_GT(kinds.promotions, 100 / kScale);
+  EXPECT_GT(kinds.captures, 1000 / kScale);
 }
 
 TEST_F(MakeMove, RandomGamesFischerRandom) {
@@ -135,7 +136,7 @@ TEST_F(MakeMove, RandomGamesFischerRandom) {
     }, kGames / 3 + 1, kPlies, seed++, kinds);
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(kinds.castles, 100);
+  EXPECT_GT(kinds.castles, 100 / kScale);
 }
 
 TEST_F(MakeMove, UnmakeAtPlyZeroDoesNothing) {
@@ -222,34 +223,23 @@ TEST_F(MakeMove, StandardCastlingAndRights) {
   position.unmakeMove();
   checkMoveFull(position, blackShort);
 
-  // Moving the h1 rook removes only right 16; taking the a8 rook only right 128.
-  setUp(position, "r3k2r/8/8/8/8/8/8/R3K2R", White, 240);
-  checkMoveFull(position, findMove(position, sq("h1"), sq("h4")));
-  {
-    const Move list[1] = {findMove(position, sq("h1"), sq("h4"))};
-    position.makeMove(list, 0);
-    EXPECT_EQ(position.castling, 240u - 16u);
-    position.unmakeMove();
-  }
-  const Move take = findMove(position, sq("a1"), sq("a8"));
-  ASSERT_EQ(Captura(take), (uint32_t)BlackRook);
-  checkMove(position, take, true);
-  EXPECT_EQ(position.castling, 240u - 32u - 128u);  // the a1 rook left too
-  setUp(position, "r3k2r/8/8/8/8/8/8/1R2K2R", White, 16 + 64 + 128, -1, 63, 0, 7);
-  checkMoveFull(position, findMove(position, sq("b1"), sq("b8")));
-  setUp(position, "r3k2r/8/8/8/8/8/8/4K1R1", White, 64 + 128, -1, -1, 0, 7);
-  setUp(position, "r3k2r/8/8/8/8/8/1B6/4K3", White, 64 + 128, -1, -1, 0, 7);
-  {
-    const Move list[1] = {findMove(position, sq("b2"), sq("a1"))};
-    position.makeMove(list, 0);
-    position.unmakeMove();
-  }
-  setUp(position, "r3k2r/8/8/8/8/8/8/R3K3", White, 32 + 64 + 128, 56, -1, 0, 7);
-  {
-    const Move list[1] = {findMove(position, sq("a1"), sq("a8"))};
-    position.makeMove(list, 0);
-    EXPECT_EQ(position.castling, 64u);  // right 32 (own rook moved) and 128 (rook taken)
-    EXPECT_TRUE(isConsistent(position));
+  // Moving the h1 rook removes only right 16; taking the a8 rook only right 128; a king move
+  // both rights of its side.
+  struct RightsCase { const char* placement; const char* from; const char* to; uint32_t after; };
+  const RightsCase rights[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R", "h1", "h4", 240 - 16},
+      {"r3k2r/1B6/8/8/8/8/8/R3K2R", "b7", "a8", 240 - 128},
+      {"r3k2r/8/8/8/8/8/8/R3K2R", "a1", "a8", 240 - 32 - 128},
+      {"r3k2r/8/8/8/8/8/8/R3K2R", "e1", "e2", 240 - 16 - 32},
+      {"r3k2r/8/8/8/8/8/6b1/R3K2R", "g2", "h1", 240 - 16},
+  };
+  for (const RightsCase& c : rights) {
+    setUp(position, c.placement, c.from[0] == 'g' ? Black : White, 240);
+    const Move m = findMove(position, sq(c.from), sq(c.to));
+    ASSERT_NE(m, 0u) << c.placement;
+    checkMoveFull(position, m);
+    checkMove(position, m, true);
+    EXPECT_EQ(position.castling, c.after) << c.placement << " " << c.from << c.to;
   }
 }
 
@@ -259,7 +249,8 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   setUp(position, "4k3/8/8/8/8/8/8/R4KR1", White, 16 + 32, 56, 62, -1, -1, 64, 7);
   const int32_t material[2] = {position.material[0], position.material[1]};
   Move oo = (uint32_t)sq("f1") | 0x4005F80u;
-  { PositionBuffer full(position); checkMove(position, oo, true); position.unmakeMove(); EXPECT_TRUE(sameRecord(*full.p, position)); checkMove(position, oo, true); }
+  checkMoveFull(position, oo);
+  checkMove(position, oo, true);
   EXPECT_EQ(position.board[sq("g1")], (uint32_t)WhiteKing);
   EXPECT_EQ(position.board[sq("f1")], (uint32_t)WhiteRook);
   EXPECT_EQ(position.kingSquare[0], sq("g1"));
@@ -274,7 +265,8 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   // King already on g1.
   setUp(position, "4k3/8/8/8/8/8/8/R5KR", White, 16 + 32, 56, 63, -1, -1);
   oo = (uint32_t)sq("g1") | 0x4005F80u;
-  { PositionBuffer full(position); checkMove(position, oo, true); position.unmakeMove(); EXPECT_TRUE(sameRecord(*full.p, position)); checkMove(position, oo, true); }
+  checkMoveFull(position, oo);
+  checkMove(position, oo, true);
   EXPECT_EQ(position.board[sq("g1")], (uint32_t)WhiteKing);
   EXPECT_EQ(position.board[sq("f1")], (uint32_t)WhiteRook);
   EXPECT_EQ(position.board[sq("h1")], 0u);
@@ -440,17 +432,16 @@ TEST_F(MakeMove, MirrorStartPosition) {
 }
 
 // The undo stack is addressed by ply modulo its size: a set-up at full-move 1023 and a game that
-// runs past the stack size keep every write inside it, keep ply (and the move numbers) counting,
-// and make and unmake stay exact.
+// runs past the stack size keep every write inside it (the sanitizer build checks that), keep
+// ply (and so the printed move numbers) counting, and make and unmake stay exact.
 TEST_F(MakeMove, UndoStackGuard) {
-  static_assert(UndoStackSize >= 2 * 1023 - 1 + PlyTableSize + 1, "room for FEN set-ups");
   position.newGame();
   position.ply = 2 * 1023 - 1;  // a FEN with Black to move at full-move 1023
   position.sideToMove = Black;
   position.hashKey = position.computeHashKey();
-  std::vector<uint64_t> keys;  // key of every position of the game, by ply
+  std::vector<uint64_t> keys;  // key of every position of the game, by ply - 2045
   const char* cycle[4][2] = {{"g8", "f6"}, {"g1", "f3"}, {"f6", "g8"}, {"f3", "g1"}};
-  const int total = UndoStackSize + 1000;  // runs the ring round more than once from 2045
+  const int total = 3 * UndoStackSize + 100;  // round the ring three times
   for (int i = 0; i < total; ++i) {
     keys.push_back(position.hashKey);
     auto& mv = cycle[i % 4];
@@ -459,6 +450,7 @@ TEST_F(MakeMove, UndoStackGuard) {
     position.makeMove(list, 0);
   }
   EXPECT_EQ(position.ply, 2045 + total);
+  EXPECT_EQ(position.halfmoveClock, total);
   EXPECT_TRUE(isConsistent(position));
   // A search below it: deep make/unmake stays exact.
   PositionBuffer before(position);
@@ -470,20 +462,19 @@ TEST_F(MakeMove, UndoStackGuard) {
   }
   for (int d = 0; d < PlyTableSize; ++d) position.unmakeMove();
   EXPECT_TRUE(sameRecord(*before.p, position));
-  // The repetition test looks back over at most the ring's records.
+  // The repetition test looks back over the ring's records only.
   int expected = 0;
-  for (int i = position.ply - 2; i >= 0 && i > position.ply - UndoStackSize; i -= 2) {
-    const int idx = i - 2045;
-    if (idx >= 0 && keys[idx] == position.hashKey) ++expected;
-  }
+  for (int i = position.ply - 2; i >= 0 && i > position.ply - UndoStackSize; i -= 2)
+    if (keys[i - 2045] == position.hashKey) ++expected;
   int32_t inSearch = 0, inGame = 0;
   position.countRepetitions(0, inSearch, inGame);
   EXPECT_EQ(inGame, expected + 1);
-  EXPECT_GT(expected, 1000);
-  // Taking moves back across the ring's wrap point works as well.
-  for (int i = 0; i < 1100; ++i) position.unmakeMove();
-  EXPECT_EQ(position.ply, 2045 + total - 1100);
-  EXPECT_EQ(position.hashKey, keys[total - 1100]);
+  EXPECT_GE(expected, UndoStackSize / 4 - 2);
+  // Taking back most of what the ring holds works, across its wrap point.
+  const int back = kKeptUndoRecords;
+  for (int i = 0; i < back; ++i) position.unmakeMove();
+  EXPECT_EQ(position.ply, 2045 + total - back);
+  EXPECT_EQ(position.hashKey, keys[total - back]);
   EXPECT_TRUE(isConsistent(position));
 }
 

@@ -2,6 +2,7 @@
 // castling conditions, list handling and the 256-word bound.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/board/movegen_test_util.h"
@@ -127,6 +128,8 @@ struct CastleCase {
   bool written;
 };
 
+void PrintTo(const CastleCase& c, std::ostream* os) { *os << c.fen; }
+
 class QueenSideCastling : public ::testing::TestWithParam<CastleCase> {};
 
 TEST_P(QueenSideCastling, WrittenOnlyWhenCAndDSafeAndBCDEmpty) {
@@ -197,28 +200,27 @@ TEST(MoveGeneration, QuietAppendsAndCapturesRestart) {
 }
 
 TEST(MoveGeneration, QuietChecksOfSliders) {
-  // White queen d1, rook a2, knight g1; black king e8.
+  // Queen d1, rook a2, knight g1 against the king e8: queens, then rooks, bishops, knights;
+  // the attack from the target is taken with the occupancy unchanged.
   Position& p = setUp("4k3/8/8/8/8/8/R7/3QK1N1 w - - 0 1");
   Move list[256];
   p.moveCount = 0;
   p.generateQuietChecks(list);
-  for (uint32_t i = 0; i < p.moveCount; ++i) {
-    const Move m = list[i];
-    EXPECT_EQ(Captura(m), 0u);
-    const uint32_t piece = Pieza(m);
-    EXPECT_TRUE(piece == WhiteQueen || piece == WhiteRook || piece == WhiteKnight) << squares(m);
-  }
-  Strings got = squaresOf(list, p.moveCount);
-  // Queen d1: d7 (file), d8 (rank 8 next to king)... check a few known ones and the piece order.
-  auto has = [&](const char* t) { return std::find(got.begin(), got.end(), t) != got.end(); };
-  EXPECT_TRUE(has("d1d7"));
-  EXPECT_TRUE(has("d1h5"));
-  EXPECT_TRUE(has("a2e2")) << "rook to the e-file";
-  EXPECT_TRUE(has("a2a8"));
-  EXPECT_TRUE(has("g1f3") == false);
-  EXPECT_FALSE(has("d1d2"));
-  EXPECT_EQ(Pieza(list[0]), (uint32_t)WhiteQueen);
-  EXPECT_EQ(Pieza(list[p.moveCount - 1]), (uint32_t)WhiteRook);
+  EXPECT_EQ(squaresOf(list, p.moveCount),
+            (Strings{"d1d8", "d1d7", "d1h5", "d1a4", "d1e2", "a2a8", "a2e2"}));
+  // A knight on b5 gives two knight checks and blocks the queen's a4-e8 diagonal.
+  Position& k = setUp("4k3/8/8/1N6/8/8/R7/3QK1N1 w - - 0 1");
+  k.moveCount = 0;
+  k.generateQuietChecks(list);
+  EXPECT_EQ(squaresOf(list, k.moveCount),
+            (Strings{"d1d8", "d1d7", "d1h5", "d1e2", "a2a8", "a2e2", "b5c7", "b5d6"}));
+  EXPECT_EQ(list[0], makeMoveWord(sq("d1"), sq("d8"), WhiteQueen));
+  // The same for Black: men and targets in the reverse scan.
+  Position& q = setUp("4K3/8/8/8/8/8/r7/3qk1n1 b - - 0 1");
+  q.moveCount = 3;  // appends
+  q.generateQuietChecks(list);
+  EXPECT_EQ(squaresOf(list + 3, q.moveCount - 3),
+            (Strings{"d1h5", "d1d7", "d1d8", "d1e2", "d1a4", "a2a8", "a2e2"}));
 }
 
 TEST(MoveGeneration, ListNeverPassesItsEnd) {

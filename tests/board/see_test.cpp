@@ -1,6 +1,8 @@
 // Static exchange evaluation with the default piece values.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/board/movegen_test_util.h"
 
 using namespace movegen_test;
@@ -14,6 +16,8 @@ struct SeeCase {
   uint32_t promotion;
   int32_t value;
 };
+
+void PrintTo(const SeeCase& c, std::ostream* os) { *os << c.from << c.to << " in " << c.fen; }
 
 class StaticExchange : public ::testing::TestWithParam<SeeCase> {};
 

@@ -20,6 +20,14 @@
 
 namespace {
 
+// Writes an entry the way evaluatePawns leaves it: the key, and the start row in the off-board
+// place that marks a written entry.
+PawnHashEntry* writePawnEntry(PawnHashEntry* entry, uint64_t key) {
+  entry->pawnKey = key;
+  entry->whiteRearmostRow[0] = 1;
+  return entry;
+}
+
 // The holders start empty; only allocate gives them an array.
 TEST(CacheHolders, EmptyBeforeTheFirstAllocate) {
   EXPECT_EQ(evalCache.entries, nullptr);
@@ -126,7 +134,7 @@ TEST_F(Caches, AllocateEmptiesTheTable) {
   pawnHash.allocate();
   evalCache.store(42, 5);
   bool hit = true;
-  pawnHash.probe(42, hit)->pawnKey = 42;
+  writePawnEntry(pawnHash.probe(42, hit), 42);
   evalCache.allocate();
   pawnHash.allocate();
   int32_t score;
@@ -171,7 +179,7 @@ TEST_F(Caches, IndexIsTheLowWordModCountMinusOne) {
   for (uint64_t low = 0; low < 3 * uint64_t(evalCache.count); low += 7) {
     evalCache.store(low | 0x5500000000000000ull, 1);
     bool hit;
-    pawnHash.probe(low | 0x5500000000000000ull, hit)->pawnKey = low | 0x5500000000000000ull;
+    writePawnEntry(pawnHash.probe(low | 0x5500000000000000ull, hit), low | 0x5500000000000000ull);
   }
   EXPECT_EQ(evalCache.entries[evalCache.count - 1].key, 0u);
   EXPECT_EQ(evalCache.entries[evalCache.count - 1].score, 0);
@@ -202,7 +210,7 @@ TEST_F(Caches, HitOnlyOnTheFull64BitKey) {
   bool hit = true;
   PawnHashEntry* entry = pawnHash.probe(key, hit);
   EXPECT_FALSE(hit);
-  entry->pawnKey = key;  // what evaluatePawns does on a miss
+  writePawnEntry(entry, key);  // what evaluatePawns does on a miss
   entry->score = 25;
   PawnHashEntry* again = pawnHash.probe(key, hit);
   EXPECT_TRUE(hit);
@@ -213,6 +221,10 @@ TEST_F(Caches, HitOnlyOnTheFull64BitKey) {
   EXPECT_EQ(searchStats.pawnHashProbes, 3u);
   EXPECT_EQ(searchStats.pawnHashHits, 1u);
   EXPECT_EQ(searchStats.pawnHashStores, 0u);  // counted by evaluatePawns, not by the probe
+
+  // The pawnless key 0 never hits an entry that was never written.
+  pawnHash.probe(0, hit);
+  EXPECT_FALSE(hit);
 }
 
 TEST_F(Caches, ClearEmptiesTheEvaluationCacheAndKeepsThePawnHash) {
@@ -223,7 +235,7 @@ TEST_F(Caches, ClearEmptiesTheEvaluationCacheAndKeepsThePawnHash) {
   bool hit;
   for (uint64_t key = 1; key < 5000; key += 3) {
     evalCache.store(key * 0x9E3779B97F4A7C15ull, 10);
-    pawnHash.probe(key, hit)->pawnKey = key;
+    writePawnEntry(pawnHash.probe(key, hit), key);
   }
   evalCache.clear();
   int32_t score;

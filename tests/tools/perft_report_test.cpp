@@ -1,7 +1,7 @@
 // The perft and divide reports: exact lines, depth bounds, the 64-bit counters.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <type_traits>
 
 #include "tests/board/movegen_test_util.h"
@@ -23,9 +23,41 @@ std::string perftReport(const char* fen, int depth, bool divide = false) {
   return testing::internal::GetCapturedStdout();
 }
 
-// The report with the time figure replaced by T.
+// The report with the time figure ("Time: " digits "." six digits, then the line end) replaced
+// by T; a figure of another shape is left as it is, so the comparison fails.
 std::string withoutTime(const std::string& report) {
-  return std::regex_replace(report, std::regex("Time: [0-9]+\\.[0-9]{6}\\n"), "Time: T\n");
+  const std::string mark = "Time: ";
+  std::string out = report;
+  size_t at = 0;
+  while ((at = out.find(mark, at)) != std::string::npos) {
+    size_t i = at + mark.size();
+    size_t digits = 0;
+    while (i < out.size() && std::isdigit((unsigned char)out[i])) ++i, ++digits;
+    size_t fraction = 0;
+    if (digits > 0 && i < out.size() && out[i] == '.') {
+      ++i;
+      while (i < out.size() && std::isdigit((unsigned char)out[i])) ++i, ++fraction;
+    }
+    if (digits > 0 && fraction == 6 && i < out.size() && out[i] == '\n') {
+      out.replace(at + mark.size(), i - at - mark.size(), "T");
+    }
+    at += mark.size();
+  }
+  return out;
+}
+
+// The numbers of the divide entries "%5s -> %9u  " of the report, added up.
+uint64_t sumOfDivideEntries(const std::string& report) {
+  uint64_t sum = 0;
+  size_t at = 0;
+  while ((at = report.find(" -> ", at)) != std::string::npos) {
+    at += 4;
+    while (at < report.size() && report[at] == ' ') ++at;
+    uint64_t value = 0;
+    while (at < report.size() && std::isdigit((unsigned char)report[at])) value = value * 10 + (report[at++] - '0');
+    sum += value;
+  }
+  return sum;
 }
 
 }  // namespace
@@ -40,7 +72,7 @@ TEST(PerftReport, ExactLinesAndRunningTotals) {
             "   2  400            420\n"
             "   3  8902           9322\n"
             "telluser Nodes: 8902 - Time: T\n");
-  EXPECT_TRUE(std::regex_search(report, std::regex("Time: [0-9]+\\.[0-9]{6}\\n$")));
+  EXPECT_EQ(report.back(), '\n');
 }
 
 TEST(PerftReport, DepthZeroPrintsTheFirstRowAndCountZero) {
@@ -90,14 +122,7 @@ TEST(PerftReport, DivideSplitsTheCountAndShowsIllegalRootMovesAsZero) {
   EXPECT_NE(report.find(" e2d3 ->         0  "), std::string::npos) << report;
   EXPECT_NE(report.find(" e1d1 ->        "), std::string::npos);
   // The per-move numbers add up to the depth-2 count.
-  std::smatch m;
-  std::regex entry(" *([a-h][1-8][a-h][1-8][qrbn]?) -> +([0-9]+)  ");
-  uint64_t sum = 0;
-  auto it = report.cbegin();
-  while (std::regex_search(it, report.cend(), m, entry)) {
-    sum += std::stoull(m[2]);
-    it = m.suffix().first;
-  }
+  const uint64_t sum = sumOfDivideEntries(report);
   Position& p = setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   EXPECT_EQ(sum, perftOf(p, 2));
   EXPECT_NE(report.find("telluser Nodes: " + std::to_string(sum) + " - Time: T\n"), std::string::npos);

@@ -218,7 +218,7 @@ TEST(StockfishOracle, RandomPlayoutsAgreeAtDepthThree) {
       } else {
         setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
       }
-      const int plies = (int)(rng() % 60);
+      const int plies = (int)(rng() % 120);
       randomPlayout(position, rng, plies);
       const std::string fen = oracleFen(position, fischerRandom);
       const uint64_t ours = perftOf(position, OracleDepth);
