@@ -14,28 +14,9 @@
 #include "board/tables.h"
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
+#include "tests/support/chess_text.h"
 
-inline void boardTestInit() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  initBoardTables();
-  initPieceValues();
-}
-
-inline int sq(const char* name) { return (name[0] - 'a') + 8 * (8 - (name[1] - '0')); }
-
-inline uint32_t codeOfLetter(char c) {
-  switch (c) {
-    case 'P': return WhitePawn;   case 'p': return BlackPawn;
-    case 'N': return WhiteKnight; case 'n': return BlackKnight;
-    case 'K': return WhiteKing;   case 'k': return BlackKing;
-    case 'R': return WhiteRook;   case 'r': return BlackRook;
-    case 'Q': return WhiteQueen;  case 'q': return BlackQueen;
-    case 'B': return WhiteBishop; case 'b': return BlackBishop;
-  }
-  return 0;
-}
+inline void boardTestInit() { initBoardOnce(); }
 
 // A heap copy of a position, so tests do not put ~300 KB records on the stack.
 struct PositionBuffer {

@@ -14,6 +14,7 @@
 #include "board/tables.h"
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
+#include "tests/support/chess_text.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ const uint32_t startBoard[64] = {
 class FenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    initBoardTables();
-    initPieceValues();
+    initBoardOnce();
   }
   void SetUp() override { settings.gameVariant = Variant::Normal; }
   void TearDown() override { settings.gameVariant = Variant::Normal; }

@@ -13,40 +13,14 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
+#include "tests/support/chess_text.h"
 
 namespace movegen_test {
 
-// Builds the board tables and piece values once per test program.
-inline void initOnce() {
-  static bool done = [] {
-    initBoardTables();
-    initPieceValues();
-    return true;
-  }();
-  (void)done;
-}
-
-// The placement field of the position's board.
-inline std::string placementOf(const Position& p) {
-  const char* letters = ".PpNnKkRrQqBb";
-  std::string out;
-  for (int row = 0; row < 8; ++row) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const uint32_t c = p.board[row * 8 + file];
-      if (c == 0) {
-        ++empty;
-        continue;
-      }
-      if (empty) out += (char)('0' + empty);
-      empty = 0;
-      out += letters[c];
-    }
-    if (empty) out += (char)('0' + empty);
-    if (row < 7) out += '/';
-  }
-  return out;
-}
+inline void initOnce() { initBoardOnce(); }
+using ::placementOf;
+using ::sq;
+using ::squareText;
 
 // Sets the global position from a FEN (under the variant selected at the time); a FEN that the
 // reader rejects (it falls back to the start position) fails the test.
@@ -69,14 +43,10 @@ inline Position& setUpByHand(const char* placement, bool black = false) {
   for (auto& c : position.board) c = 0;
   int s = 0;
   for (const char* c = placement; *c && s < 64; ++c) {
-    const char* letters = "PpNnKkRrQqBb";
     if (*c >= '1' && *c <= '8') {
       s += *c - '0';
     } else if (*c != '/') {
-      for (int k = 0; letters[k]; ++k) {
-        if (letters[k] == *c) position.board[s] = (uint32_t)(k + 1);
-      }
-      ++s;
+      position.board[s++] = codeOfLetter(*c);
     }
   }
   position.rebuildDerivedState();
@@ -95,13 +65,6 @@ struct VariantScope {
   ~VariantScope() { settings.gameVariant = saved; }
 };
 
-inline std::string squareText(int s) {
-  std::string t;
-  t += (char)('a' + (s & 7));
-  t += (char)('0' + 8 - (s >> 3));
-  return t;
-}
-
 // "e2e4" from the move word's squares (no promotion letter; tests check promotions by field).
 inline std::string squares(Move m) { return squareText(Origen(m)) + squareText(Destino(m)); }
 
@@ -110,8 +73,6 @@ inline std::vector<std::string> squaresOf(const Move* list, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) out.push_back(squares(list[i]));
   return out;
 }
-
-inline int sq(const char* name) { return (name[0] - 'a') + 8 * (8 - (name[1] - '0')); }
 
 // Perft leaves of the given depth (1..15) by the engine's own counter, without the report.
 inline uint64_t perftOf(Position& p, int depth) {

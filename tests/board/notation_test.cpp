@@ -8,14 +8,14 @@
 #include "board/tables.h"
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
+#include "tests/support/chess_text.h"
 
 namespace {
 
 class NotationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    initBoardTables();
-    initPieceValues();
+    initBoardOnce();
   }
   void SetUp() override { settings.gameVariant = Variant::Normal; }
   void TearDown() override { settings.gameVariant = Variant::Normal; }

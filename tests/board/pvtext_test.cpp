@@ -12,6 +12,7 @@
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
 #include "search/transposition.h"
+#include "tests/support/chess_text.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ const char* const RuyFen = "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQ1
 class PvTextTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    initBoardTables();
-    initPieceValues();
+    initBoardOnce();
   }
   void SetUp() override {
     settings.gameVariant = Variant::Normal;

@@ -14,6 +14,7 @@
 #include "eval/pawnhash.h"
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
+#include "tests/support/chess_text.h"
 
 namespace evaltest {
 
@@ -21,8 +22,7 @@ inline void initOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  initBoardTables();
-  initPieceValues();
+  initBoardOnce();
   settings.evalHashMB = 1;
   settings.pawnHashMB = 1;
   evalCache.allocate();
@@ -44,23 +44,6 @@ inline void resetState() {
   pawnHash.clear();
   searchStats.clear();
   lazyMargin = 0;
-}
-
-inline uint32_t codeOfLetter(char c) {
-  switch (c) {
-    case 'P': return WhitePawn;   case 'p': return BlackPawn;
-    case 'N': return WhiteKnight; case 'n': return BlackKnight;
-    case 'K': return WhiteKing;   case 'k': return BlackKing;
-    case 'R': return WhiteRook;   case 'r': return BlackRook;
-    case 'Q': return WhiteQueen;  case 'q': return BlackQueen;
-    case 'B': return WhiteBishop; case 'b': return BlackBishop;
-  }
-  return 0;
-}
-
-inline char letterOfCode(uint32_t code) {
-  static const char letters[] = ".PpNnKkRrQqBb";
-  return code <= 12 ? letters[code] : '?';
 }
 
 // Sets the global position from the FEN and checks that the reader kept the placement (a rejected
@@ -97,22 +80,7 @@ inline int32_t evalFen(const std::string& fen) {
 
 // The FEN of the position: placement, side, castling rights, en-passant square.
 inline std::string fenOf(const Position& p) {
-  std::string fen;
-  for (int row = 0; row < 8; ++row) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const uint32_t code = p.board[row * 8 + file];
-      if (code == Empty) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += letterOfCode(code);
-    }
-    if (empty) fen += char('0' + empty);
-    if (row < 7) fen += '/';
-  }
+  std::string fen = placementOf(p);
   fen += p.sideToMove ? " w " : " b ";
   std::string rights;
   if (p.castling & CastleWhiteKing) rights += 'K';

@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
+#include "tests/support/chess_text.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ const char* const CaptureFen = "7k/6p1/5n1p/1n6/P3N3/7Q/8/K7 w - - 0 1";
 class OrderingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    initBoardTables();
-    initPieceValues();
+    initBoardOnce();
   }
   void SetUp() override {
     settings.gameVariant = Variant::Normal;

@@ -12,6 +12,7 @@
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
 #include "search/transposition.h"
+#include "tests/support/chess_text.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 class TablePvTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    initBoardTables();
-    initPieceValues();
+    initBoardOnce();
   }
   void SetUp() override {
     settings.gameVariant = Variant::Normal;
