@@ -2,8 +2,6 @@
 // and the exit on a failed allocation.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include "eval/evalcache.h"
 #include "eval/pawnhash.h"
 #include "search/searcher.h"
+#include "tests/support/allocation_failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -252,51 +251,15 @@ TEST_F(Caches, ClearEmptiesTheEvaluationCacheAndKeepsThePawnHash) {
             "## Allocated 8192 phash entries = 589824 bytes\n");
 }
 
-// In a child process under a memory limit: a table that cannot be allocated notes its line in
-// the log and ends the engine with exit code 1.
-void expectAllocationFailure(bool evaluationCache, const std::string& line) {
-#ifdef BRENVO_SANITIZED
-  GTEST_SKIP() << "memory limits do not mix with the address sanitizer";
-#endif
-  TempDir folder;
-  const std::string logPath = folder.file("log.txt");
-  fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    engine = new Engine();
-    engine->log->file = fopen(logPath.c_str(), "w");
-    engine->log->isOpen = engine->log->file != nullptr;
-    settings.evalHashMB = 1024;
-    settings.pawnHashMB = 1024;
-    // Room for what the process already holds, far from 1024 MB more.
-    long pages = 0;
-    if (FILE* statm = fopen("/proc/self/statm", "r")) {
-      if (fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      fclose(statm);
-    }
-    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(128) << 20);
-    rlimit memory{limit, limit};
-    if (setrlimit(RLIMIT_AS, &memory) != 0) _exit(99);
-    if (evaluationCache)
-      evalCache.allocate();
-    else
-      pawnHash.allocate();
-    _exit(98);  // not reached: the allocation must fail and end the engine
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(readWholeFile(logPath), line);
-}
-
+// A table that cannot be allocated notes its line in the log and ends the engine with code 1.
 TEST(CacheAllocation, EvaluationCacheFailureExitsWithCode1) {
-  expectAllocationFailure(true, "## Problem creating evaluation hash table!\n");
+  expectAllocationFailureExit([] { settings.evalHashMB = 1024; }, [] { evalCache.allocate(); },
+                              "## Problem creating evaluation hash table!\n");
 }
 
 TEST(CacheAllocation, PawnHashFailureExitsWithCode1) {
-  expectAllocationFailure(false, "## Problem creating pawn hash table!\n");
+  expectAllocationFailureExit([] { settings.pawnHashMB = 1024; }, [] { pawnHash.allocate(); },
+                              "## Problem creating pawn hash table!\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "search/searcher.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 
@@ -405,3 +406,8 @@ TEST_F(TranspositionTest, HashFullZeroWhenEmptyAndBelow1000WhenFull) {
 }
 
 }  // namespace
+
+TEST(TranspositionAllocation, FailureNotesItsLineAndExitsWithCode1) {
+  expectAllocationFailureExit([] { settings.hashMB = 1024; }, [] { transpositionTable.allocate(); },
+                              "## Problem creating main hash table!\n");
+}

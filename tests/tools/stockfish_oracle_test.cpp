@@ -192,7 +192,8 @@ uint64_t drawSeed() {
 }  // namespace
 
 TEST(StockfishOracle, RandomPlayoutsAgreeAtDepthThree) {
-  if (access(StockfishPath, X_OK) != 0) GTEST_SKIP() << "no " << StockfishPath;
+  // The test command installs stockfish; without it the oracle would check nothing.
+  ASSERT_EQ(access(StockfishPath, X_OK), 0) << "no " << StockfishPath << ": apt-get install stockfish";
   signal(SIGPIPE, SIG_IGN);
   initOnce();
   const uint64_t seed = drawSeed();
