@@ -121,11 +121,15 @@ bool readLine(FILE* file, std::string& line) {
   int c = std::fgetc(file);
   if (c == EOF) return false;
   while (c != EOF && c != '\n') {
+    if (c == '\r') {
+      const int next = std::fgetc(file);
+      if (next == '\n' || next == EOF) break;  // the CR belongs to the line end
+      std::ungetc(next, file);
+    }
     line.push_back(static_cast<char>(c));
     if (line.size() >= LineLimit) return false;
     c = std::fgetc(file);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 

@@ -307,6 +307,18 @@ TEST_F(SettingsFile, ALineOf4096CharactersEndsTheRead) {
   settings = Settings();
   load("; " + std::string(4093, 'x') + "\nEHashMB: 8\n");
   EXPECT_EQ(settings.evalHashMB, 8u);
+
+  // The same with Windows line ends: the CR is part of the line end, not of the line.
+  settings = Settings();
+  load("; " + std::string(4093, 'x') + "\r\nEHashMB: 8\r\n");
+  EXPECT_EQ(settings.evalHashMB, 8u);
+  settings = Settings();
+  load(longLine + "\r\nEHashMB: 8\r\n");
+  EXPECT_EQ(settings.evalHashMB, 1u);
+  // A CR inside a line stays part of it.
+  settings = Settings();
+  load("EHashMB: 8\rx\nPHashMB: 2\n");
+  EXPECT_EQ(settings.pawnHashMB, 2u);
 }
 
 TEST_F(SettingsFile, PieceValuesFollowEachKey) {
