@@ -30,20 +30,7 @@ Bitboard Position::attackersTo(int square) const {
          (whitePawnAttacks[square] & pb[BlackPawn]) | (blackPawnAttacks[square] & pb[WhitePawn]);
 }
 
-bool Position::isInCheck() const {
-  // Enemy code of a kind = its white code + sideToMove (White to move: the black code).
-  const uint32_t e = sideToMove & 1;
-  const int k = kingSquare[e ^ 1];
-  const Bitboard* pb = pieceBitboards;
-  if (knightAttacks[k] & pb[WhiteKnight + e]) return true;
-  Bitboard diagonal = pb[WhiteBishop + e] | pb[WhiteQueen + e];
-  if ((bishopEmptyAttacks[k] & diagonal) && (bishopAttacksFrom(k) & diagonal)) return true;
-  Bitboard straight = pb[WhiteRook + e] | pb[WhiteQueen + e];
-  if ((rookEmptyAttacks[k] & straight) && (rookAttacksFrom(k) & straight)) return true;
-  if (kingAttacks[k] & setMask[kingSquare[e]]) return true;
-  const Bitboard pawnSet = e ? whitePawnAttacks[k] : blackPawnAttacks[k];
-  return (pawnSet & pb[WhitePawn + e]) != 0;
-}
+// isInCheck is inline (board/makemove.h): perft and the search ask it after every move.
 
 bool Position::isMoverInCheck() {
   sideToMove ^= 1;

@@ -146,11 +146,13 @@ void Position::unmakeSpecialMove(Move m) {
       board[from] = p;
       pieceBitboards[rook] ^= setMask[rookTo] ^ setMask[rookFrom];
     } else {
+      // The king goes back last: a king set up on d1/f1 (d8/f8) starts on the rook's
+      // destination.
       const int corner = wingCorner[w];
       board[to] = 0;
-      board[from] = p;
       board[rookTo] = 0;
       board[corner] = rook;
+      board[from] = p;
       pieceBitboards[rook] ^= setMask[rookTo] | setMask[corner];
     }
     own ^= castlingOccupancyXor[w];

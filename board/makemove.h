@@ -1,7 +1,8 @@
 #pragma once
 // The common case of make and unmake (quiet moves and plain captures, pawn pushes included),
 // inline so that the search and perft loops call no function for it. Promotions, en passant and
-// castling go to makeSpecialMove / unmakeSpecialMove in board/makemove.cpp.
+// castling go to makeSpecialMove / unmakeSpecialMove in board/makemove.cpp. The check test
+// that follows nearly every make is here too.
 // Included by board/position.h; do not include directly.
 #include "board/tables.h"
 #include "board/rotated.h"
@@ -40,11 +41,29 @@ inline uint32_t enPassantTarget(const Position& pos, uint32_t pawn, uint32_t fro
   const uint32_t passed = from + 8;
   return (blackPawnAttacks[passed] & pos.pieceBitboards[WhitePawn]) ? passed : NoSquare;
 }
+// Whether the king of the side whose men have codes WhiteX + (e ^ 1) stands attacked by the
+// men of codes WhiteX + e: e = sideToMove & 1 asks for the side to move, e = (sideToMove & 1) ^ 1
+// for the side that has just moved.
+inline bool kingAttacked(const Position& pos, uint32_t e) {
+  const int k = pos.kingSquare[e ^ 1];
+  const Bitboard* pb = pos.pieceBitboards;
+  if (knightAttacks[k] & pb[WhiteKnight + e]) return true;
+  const Bitboard diagonal = pb[WhiteBishop + e] | pb[WhiteQueen + e];
+  if ((bishopEmptyAttacks[k] & diagonal) && (pos.bishopAttacksFrom(k) & diagonal)) return true;
+  const Bitboard straight = pb[WhiteRook + e] | pb[WhiteQueen + e];
+  if ((rookEmptyAttacks[k] & straight) && (pos.rookAttacksFrom(k) & straight)) return true;
+  if (kingAttacks[k] & setMask[pos.kingSquare[e]]) return true;
+  const Bitboard pawnSet = e ? whitePawnAttacks[k] : blackPawnAttacks[k];
+  return (pawnSet & pb[WhitePawn + e]) != 0;
+}
 }  // namespace moveDetail
+
+// Enemy code of a kind = its white code + sideToMove (White to move: the black code).
+inline bool Position::isInCheck() const { return moveDetail::kingAttacked(*this, sideToMove & 1); }
 
 inline void Position::makeMove(const Move* moves, int32_t index) {
   const Move m = moves[index];
-  if (m & moveDetail::SpecialMoveBits) {
+  if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {
     makeSpecialMove(m);
     return;
   }
@@ -54,83 +73,95 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
   // every move generated for this position (and keeps the board loads off the critical path).
   const uint32_t p = Pieza(m);
   const uint32_t victim = Captura(m);
-  const uint64_t (*psk)[64] = pieceSquareKeys;
 
-  // Read everything the update needs before the first store, so that nothing is reloaded.
+  // The state before the move, saved as it is read.
+  UndoRecord& r = undoStack[ply & UndoStackMask];
+  ++ply;
+  r.move = m;
   const uint32_t oldEp = epSquare, oldCastling = castling;
   const int32_t oldHalfmove = halfmoveClock;
-  const uint64_t oldKey = hashKey;
-  uint64_t pawnKeyNow = pawnKey;
-  const Bitboard r90 = occupiedRotated90, a1h8 = occupiedA1H8, a8h1 = occupiedA8H1;
-
-  UndoRecord& r = undoStack[ply & UndoStackMask];
-  r.move = m;
   r.epSquare = oldEp;
   r.castling = oldCastling;
   r.halfmoveClock = oldHalfmove;
+  const uint64_t oldKey = hashKey;
   r.hashKey = oldKey;
-  r.pawnKey = pawnKeyNow;
+  r.pawnKey = pawnKey;
+  const Bitboard r90 = occupiedRotated90, a1h8 = occupiedA1H8, a8h1 = occupiedA8H1;
   r.occupiedRotated90 = r90;
   r.occupiedA8H1 = a8h1;
   r.occupiedA1H8 = a1h8;
-  ++ply;
 
-  // Side change, castling rights (the two keys cancel when the rights stay) and the old
-  // en-passant term.
-  const uint32_t newCastling = oldCastling & ((castlingMask[from] & castlingMask[to]) | 15);
-  uint64_t key = ~oldKey ^ epKeys[oldEp] ^ castlingKeys[(oldCastling >> 4) & 15] ^
-                 castlingKeys[(newCastling >> 4) & 15];
-  castling = newCastling;
-  epSquare = NoSquare;
+  // Side change and the mover; the old en-passant term (epKeys[NoSquare] is zero, so nothing
+  // changes without one) and the castling terms only where they change the key.
+  const uint64_t moverKey = pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to];
+  uint64_t key = ~oldKey ^ moverKey;
+  if (oldEp != NoSquare) {
+    key ^= epKeys[oldEp];
+    epSquare = NoSquare;
+  }
+  if (oldCastling & ~15u) {
+    const uint32_t kept = (castlingMask[from] & castlingMask[to]) | 15;
+    if (__builtin_expect((oldCastling & ~kept) != 0, 0)) {
+      const uint32_t newCastling = oldCastling & kept;
+      key ^= castlingKeys[(oldCastling >> 4) & 15] ^ castlingKeys[(newCastling >> 4) & 15];
+      castling = newCastling;
+    }
+  }
 
   const Bitboard toMask = setMask[to], fromTo = setMask[from] | toMask;
-  const bool white = (p & 1) != 0;
-  Bitboard& own = white ? occupiedWhite : occupiedBlack;
-  Bitboard& other = white ? occupiedBlack : occupiedWhite;
   occupiedRotated90 = (r90 & clearMaskRotated90[from]) | setMaskRotated90[to];
   occupiedA1H8 = (a1h8 & clearMaskA1H8[from]) | setMaskA1H8[to];
   occupiedA8H1 = (a8h1 & clearMaskA8H1[from]) | setMaskA8H1[to];
+  board[to] = p;
+  board[from] = 0;
+  // The kings' piece bitboards are not kept, so toggling them is harmless.
+  pieceBitboards[p] ^= fromTo;
+  const bool white = (p & 1) != 0;
+  if (white) {
+    occupiedWhite ^= fromTo;
+  } else {
+    occupiedBlack ^= fromTo;
+  }
 
   if (victim) {
-    const uint64_t victimKey = psk[victim][to];
+    const uint64_t victimKey = pieceSquareKeys[victim][to];
     material[victim & 1] -= pieceValues[victim];
     phase[victim & 1] -= phaseUnits[victim];
     moveDetail::countOf(*this, victim) -= 1;
     key ^= victimKey;
-    pawnKeyNow ^= moveDetail::isPawn(victim) ? victimKey : 0;
-    other ^= toMask;
+    if (moveDetail::isPawn(victim)) pawnKey ^= victimKey;
+    if (white) {
+      occupiedBlack ^= toMask;
+    } else {
+      occupiedWhite ^= toMask;
+    }
     pieceBitboards[victim] ^= toMask;
   }
 
-  // The mover (the kings' piece bitboards are not kept, so toggling them is harmless).
-  const uint64_t moverKey = psk[p][from] ^ psk[p][to];
-  key ^= moverKey;
-  board[to] = p;
-  board[from] = 0;
-  own ^= fromTo;
-  pieceBitboards[p] ^= fromTo;
   const bool pawn = moveDetail::isPawn(p);
   halfmoveClock = (pawn || victim) ? 0 : oldHalfmove + 1;
   if (pawn) {
-    pawnKeyNow ^= moverKey;
+    pawnKey ^= moverKey;
     if ((from ^ to) == 16) {  // a double push
-      epSquare = moveDetail::enPassantTarget(*this, p, from);
-      key ^= epKeys[epSquare];
+      const uint32_t ep = moveDetail::enPassantTarget(*this, p, from);
+      epSquare = ep;
+      key ^= epKeys[ep];
     }
-  } else if (p == WhiteKing || p == BlackKing) {
+  } else if (p - WhiteKing < 2) {
     kingSquare[p - WhiteKing] = (int32_t)to;
   }
   hashKey = key;
-  pawnKey = pawnKeyNow;
   sideToMove ^= 1;
 }
 
 inline void Position::unmakeMove() {
   if (ply == 0) return;
-  --ply;
-  const UndoRecord& r = undoStack[ply & UndoStackMask];
+  const UndoRecord& r = undoStack[(ply - 1) & UndoStackMask];
   const Move m = r.move;
-  const uint32_t from = Origen(m), to = Destino(m), cap = Captura(m);
+  // No move was made from there: the ply a set-up started at (its record holds no move), or a
+  // null move, which only unmakeNullMove takes back.
+  if (m == 0) return;
+  --ply;
 
   epSquare = r.epSquare;
   castling = r.castling;
@@ -141,27 +172,33 @@ inline void Position::unmakeMove() {
   occupiedA1H8 = r.occupiedA1H8;
   occupiedA8H1 = r.occupiedA8H1;
 
-  if (m & moveDetail::SpecialMoveBits) {
+  if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {
     unmakeSpecialMove(m);
     return;
   }
+  const uint32_t from = Origen(m), to = Destino(m), cap = Captura(m);
   const uint32_t p = Pieza(m);  // board[to], read from the move word
   const Bitboard toMask = setMask[to], fromTo = setMask[from] | toMask;
   const bool white = (p & 1) != 0;
-  Bitboard& own = white ? occupiedWhite : occupiedBlack;
-  Bitboard& other = white ? occupiedBlack : occupiedWhite;
   board[from] = p;
   board[to] = cap;
-  own ^= fromTo;
   pieceBitboards[p] ^= fromTo;
+  if (white) {
+    occupiedWhite ^= fromTo;
+  } else {
+    occupiedBlack ^= fromTo;
+  }
   if (cap) {
-    other ^= toMask;
+    if (white) {
+      occupiedBlack ^= toMask;
+    } else {
+      occupiedWhite ^= toMask;
+    }
     pieceBitboards[cap] ^= toMask;
     material[cap & 1] += pieceValues[cap];
     phase[cap & 1] += phaseUnits[cap];
     moveDetail::countOf(*this, cap) += 1;
   }
-  if (p == WhiteKing || p == BlackKing) kingSquare[p - WhiteKing] = (int32_t)from;
+  if (p - WhiteKing < 2) kingSquare[p - WhiteKing] = (int32_t)from;
   sideToMove ^= 1;
 }
-

@@ -47,9 +47,10 @@ void Searcher::runPerft(Position& pos, int32_t depth) {
   printPerftSummary(*this, "perft", depth, elapsed);
 }
 
-void Searcher::countPerftNodes(int32_t ply) {
-  Position& p = *position;
-  Move moves[256];
+namespace {
+
+// The moves of the side to move: evasions in check, else captures then quiet moves.
+inline bool generatePerftMoves(Position& p, Move* moves) {
   const bool inCheck = p.isInCheck();
   if (inCheck) {
     p.generateEvasions(moves);
@@ -57,37 +58,79 @@ void Searcher::countPerftNodes(int32_t ply) {
     p.generateCaptures(moves);
     p.generateQuietMoves(moves);
   }
+  return inCheck;
+}
+
+// Out of check, a move of a man other than the king can expose its own king only through the
+// square it leaves (and, en passant, the square of the pawn it takes), and only when that man
+// is the first one on a line from the king: for any other man the attack test after the move
+// would answer "not attacked" and is skipped. These are the squares of such men.
+inline Bitboard kingLineMen(const Position& p) {
+  const Bitboard own = (p.sideToMove & 1) ? p.occupiedWhite : p.occupiedBlack;
+  return p.queenAttacksFrom(p.kingSquare[(p.sideToMove & 1) ^ 1]) & own;
+}
+
+// Whether the move just made (m) may have left the mover's king attacked, out of check: a king
+// move, an en-passant capture or a move of a man on kingLines.
+inline bool mayExposeKing(Move m, Bitboard kingLines) {
+  return Pieza(m) - WhiteKing < 2 || AlPaso(m) || ((kingLines >> Origen(m)) & 1);
+}
+
+// Whether the side that has just moved (the enemy of the side to move now) is in check.
+inline bool moverInCheck(const Position& p) {
+  return moveDetail::kingAttacked(p, (p.sideToMove & 1) ^ 1);
+}
+
+// Whether the move just made (m) left the mover's king attacked; inCheck and kingLines describe
+// the position before it.
+inline bool leftKingAttacked(const Position& p, Move m, bool inCheck, Bitboard kingLines) {
+  if (!inCheck && !mayExposeKing(m, kingLines)) return false;
+  return moverInCheck(p);
+}
+
+// The last ply: the number of legal moves, each made and taken back.
+uint64_t countLegalLeaves(Position& p) {
+  Move moves[256];
+  const bool inCheck = generatePerftMoves(p, moves);
   const int32_t count = (int32_t)p.moveCount;
-  const bool recurse = ply + 1 < perftDepth;
-  uint64_t& counter = perftCounts[ply];
-  // Out of check, a move of a man other than the king can expose its own king only through the
-  // square it leaves (and, en passant, the square of the pawn it takes), and only when that man
-  // is the first one on a line from the king: for any other man the attack test after the move
-  // would answer "not attacked" and is skipped. The move is still made and taken back.
-  Bitboard kingLines = 0;
-  if (!inCheck) {
-    const Bitboard own = (p.sideToMove & 1) ? p.occupiedWhite : p.occupiedBlack;
-    kingLines = p.queenAttacksFrom(p.kingSquare[(p.sideToMove & 1) ^ 1]) & own;
+  uint64_t legal = 0;
+  if (inCheck) {
+    for (int32_t i = 0; i < count; ++i) {
+      p.makeMove(moves, i);
+      legal += !moverInCheck(p);
+      p.unmakeMove();
+    }
+    return legal;
   }
+  const Bitboard kingLines = kingLineMen(p);
   for (int32_t i = 0; i < count; ++i) {
     const Move m = moves[i];
     p.makeMove(moves, i);
-    if (!inCheck) {
-      const uint32_t piece = Pieza(m);
-      const bool mayExpose = piece == WhiteKing || piece == BlackKing || AlPaso(m) ||
-                             (kingLines & setMask[Origen(m)]);
-      if (mayExpose) {
-        p.sideToMove ^= 1;
-        const bool attacked = p.isInCheck();
-        p.sideToMove ^= 1;
-        if (attacked) {
-          p.unmakeMove();
-          continue;
-        }
-      }
+    legal += !(mayExposeKing(m, kingLines) && moverInCheck(p));
+    p.unmakeMove();
+  }
+  return legal;
+}
+
+}  // namespace
+
+void Searcher::countPerftNodes(int32_t ply) {
+  Position& p = *position;
+  if (ply + 1 >= perftDepth) {
+    perftCounts[ply] += countLegalLeaves(p);
+    return;
+  }
+  Move moves[256];
+  const bool inCheck = generatePerftMoves(p, moves);
+  const int32_t count = (int32_t)p.moveCount;
+  const Bitboard kingLines = inCheck ? 0 : kingLineMen(p);
+  for (int32_t i = 0; i < count; ++i) {
+    const Move m = moves[i];
+    p.makeMove(moves, i);
+    if (!leftKingAttacked(p, m, inCheck, kingLines)) {
+      ++perftCounts[ply];
+      countPerftNodes(ply + 1);
     }
-    ++counter;
-    if (recurse) countPerftNodes(ply + 1);
     p.unmakeMove();
   }
 }

@@ -243,6 +243,45 @@ TEST_F(MakeMove, StandardCastlingAndRights) {
   }
 }
 
+// In standard chess a king set up off e1/e8 may keep a right with its rook on the corner; the
+// rook may then land on the king's start square, which the take-back must not empty.
+TEST_F(MakeMove, StandardCastlingWithTheKingOffItsHomeSquare) {
+  struct KingOffCase {
+    const char* placement;
+    uint32_t side, rights;
+    int from, to;
+    Move wing;
+  };
+  const KingOffCase cases[] = {
+      {"4k3/8/8/8/8/8/8/R2K4", White, 32, 59, 58, EnroqueLargo},   // d1, rook to d1
+      {"4k3/8/8/8/8/8/8/5K1R", White, 16, 61, 62, EnroqueCorto},   // f1, rook to f1
+      {"4k3/8/8/8/8/8/8/RK6", White, 32, 57, 58, EnroqueLargo},    // b1
+      {"r2k4/8/8/8/8/8/8/4K3", Black, 128, 3, 2, EnroqueLargo},    // d8, rook to d8
+      {"5k1r/8/8/8/8/8/8/4K3", Black, 64, 5, 6, EnroqueCorto},     // f8, rook to f8
+  };
+  for (const KingOffCase& c : cases) {
+    setUp(position, c.placement, c.side, c.rights);
+    const uint32_t king = c.side == White ? WhiteKing : BlackKing;
+    const Move m = makeMoveWord(c.from, c.to, king) | c.wing;
+    checkMoveFull(position, m);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(position.board[c.from], king) << c.placement;
+    // Made again and kept: king and rook on their castled squares.
+    checkMove(position, m, true);
+    EXPECT_EQ(position.board[c.to], king) << c.placement;
+    EXPECT_EQ(position.kingSquare[c.side == White ? 0 : 1], c.to) << c.placement;
+  }
+}
+
+// A set-up can start at a ply above 0 with no move to take back: unmake leaves it alone.
+TEST_F(MakeMove, UnmakeWithNothingMadeSinceTheSetUpDoesNothing) {
+  setUp(position, "r3k2r/8/8/8/8/8/8/R3K2R", White, 240);
+  position.ply = 58;  // as a FEN with full-move number 30 leaves it
+  PositionBuffer before(position);
+  position.unmakeMove();
+  EXPECT_TRUE(sameRecord(*before.p, position));
+}
+
 TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   settings.gameVariant = Variant::FischerRandom;
   // King f1, king-side rook g1 (the king's destination).
