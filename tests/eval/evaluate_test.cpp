@@ -88,6 +88,31 @@ TEST_F(Evaluate, WorkedPositions) {
   expectScores(std::begin(cases), std::end(cases));
 }
 
+// Terms the hand-worked cases leave open, each scored by a second evaluation written apart from
+// this one (a plain board scan of every term); the two agree on these and on some 76,000
+// positions from random games.
+TEST_F(Evaluate, TermsCheckedAgainstASecondModel) {
+  const ScoreCase cases[] = {
+      {"4k3/RQ6/8/8/8/8/8/4K3 w - - 0 1", 1627, "rook and queen on the seventh: n counts both"},
+      {"4k3/1Q6/8/8/8/8/8/R3K3 w - - 0 1", 1528, "a queen alone on the seventh: no bonus"},
+      {"4k3/1Q6/8/8/8/8/R7/4K3 w - - 0 1", 1530, "the same with the rook on a2"},
+      {"4k3/8/8/8/8/8/1P6/4KB2 w - - 0 1", 399, "one light bishop: pawns on light squares count"},
+      {"1B2k3/2p5/1p6/8/8/8/8/4K3 w - - 0 1", 74, "bishop b8, pawn c7 not attacked: no cost"},
+      {"1B1k4/2p5/8/8/8/8/8/4K3 w - - 0 1", 44, "bishop b8, pawn c7 attacked by the king: -180"},
+      {"1B6/2p5/8/3k4/8/8/8/4K3 w - - 0 1", 194, "the same with the king on d5: no cost"},
+      {"6B1/5p2/4k3/8/8/8/8/4K3 w - - 0 1", 19, "bishop g8, pawn f7 attacked by the king: -180"},
+      {"6B1/5p2/8/4k3/8/8/8/4K3 w - - 0 1", 194, "the same with the king on e5: no cost"},
+      {"6B1/5p2/6p1/8/8/8/8/k3K3 w - - 0 1", 79, "bishop g8, pawn f7 not attacked: no cost"},
+      {"4kB2/5p2/6p1/8/8/8/8/4K3 w - - 0 1", 89, "a bishop on f8 is on no trap square"},
+      {"4k3/8/8/8/8/8/2P5/1b2K3 b - - 0 1", 224, "Black: bishop b1, pawn c2 not attacked"},
+      {"4k3/8/8/8/8/8/2P5/1b1K4 b - - 0 1", 44, "Black: bishop b1, pawn c2 attacked: -180"},
+      {"4k3/8/8/8/8/8/8/QR2K3 w - - 0 1", 1520, "queen and rook: phase 14, the endgame"},
+      {"rrr1k3/8/8/8/8/8/8/QR2K3 w - - 0 1", -72, "phases 14 and 15: still the endgame"},
+      {"1rr1k3/8/8/8/8/8/8/QR2K3 w - - 0 1", 497, "phases 14 and 10"},
+  };
+  expectScores(std::begin(cases), std::end(cases));
+}
+
 TEST_F(Evaluate, SeventhRankCountsAboveSevenKeepThreeHundred) {
   // Ten white rooks on ranks 7 and 8 (a set-up, not a game): the count 10 reads the bonus 300.
   // Moving the black king off rank 8 to h5 only removes that bonus and its table value -5.
