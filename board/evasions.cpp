@@ -3,6 +3,7 @@
 // pinned, the en-passant capture, and the promotions among these. Castling is never written.
 // Order: king moves; knights, bishops, rooks, queens; en passant; pawn captures of the checker;
 // single pushes; double pushes (no MovDobleP flag). White scans forward, Black in reverse.
+#include "board/movewriter.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/scan.h"
@@ -10,29 +11,6 @@
 
 namespace {
 
-constexpr Bitboard Rank8 = 0x00000000000000FFull;
-constexpr Bitboard Rank5 = 0x00000000FF000000ull;  // row 3
-constexpr Bitboard Rank4 = 0x000000FF00000000ull;  // row 4
-constexpr Bitboard Rank1 = 0xFF00000000000000ull;
-
-template <bool Bounded>
-struct EvasionWriter {
-  Move* list;
-  uint32_t count;
-  inline void add(Move m) {
-    if constexpr (Bounded) {
-      if (count >= 256) return;
-    }
-    list[count++] = m;
-  }
-  inline void addPromotions(Move base, uint32_t side) {
-    const uint32_t b = side ^ 1;
-    add(base | ((WhiteQueen + b) << 20));
-    add(base | ((WhiteRook + b) << 20));
-    add(base | ((WhiteBishop + b) << 20));
-    add(base | ((WhiteKnight + b) << 20));
-  }
-};
 
 // The first square of the set in the side's scan order (White reverse, Black forward: the
 // order in which the checkers are taken).
@@ -66,7 +44,7 @@ inline bool epCaptureIsSafe(const Position& p, int k, int from, int to, int capt
 }
 
 template <uint32_t Side, bool Bounded>
-void evasions(const Position& p, EvasionWriter<Bounded>& w) {
+void evasions(const Position& p, MoveWriter<Bounded>& w) {
   constexpr uint32_t b = Side ^ 1;  // 0 for White codes, 1 for Black codes
   const Bitboard own = Side ? p.occupiedWhite : p.occupiedBlack;
   const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
@@ -196,11 +174,11 @@ void Position::generateEvasions(Move* list) {
   // each); only a board with more than 31 own men could pass 256.
   const Bitboard own = (sideToMove & 1) ? occupiedWhite : occupiedBlack;
   if (__builtin_popcountll(own) <= 31) {
-    EvasionWriter<false> w{list, 0};
+    MoveWriter<false> w{list, 0};
     if (sideToMove & 1) evasions<1, false>(*this, w); else evasions<0, false>(*this, w);
     moveCount = w.count;
   } else {
-    EvasionWriter<true> w{list, 0};
+    MoveWriter<true> w{list, 0};
     if (sideToMove & 1) evasions<1, true>(*this, w); else evasions<0, true>(*this, w);
     moveCount = w.count;
   }

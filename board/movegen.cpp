@@ -11,6 +11,7 @@
 // words the men on the board could produce at most; only when that bound could pass the end of
 // the list does it take a writing path that checks every word and stops at 256 (keeping the
 // order of the words it does write). Positions of play never take that path.
+#include "board/movewriter.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/scan.h"
@@ -18,35 +19,6 @@
 
 namespace {
 
-constexpr int ListCapacity = 256;
-
-constexpr Bitboard Rank8 = 0x00000000000000FFull;  // row 0
-constexpr Bitboard Rank7 = 0x000000000000FF00ull;  // row 1
-constexpr Bitboard Rank2 = 0x00FF000000000000ull;  // row 6
-constexpr Bitboard Rank1 = 0xFF00000000000000ull;  // row 7
-constexpr Bitboard FileA = 0x0101010101010101ull;
-constexpr Bitboard FileH = 0x8080808080808080ull;
-
-// Writes move words into a caller's list from a start count.
-template <bool Bounded>
-struct MoveWriter {
-  Move* list;
-  uint32_t count;
-  inline void add(Move m) {
-    if constexpr (Bounded) {
-      if (count >= (uint32_t)ListCapacity) return;
-    }
-    list[count++] = m;
-  }
-  inline void addPromotions(Move base, uint32_t side) {
-    // Queen, rook, bishop, knight in the mover's colour (White 9 7 11 3, Black 10 8 12 4).
-    const uint32_t b = side ^ 1;
-    add(base | ((WhiteQueen + b) << 20));
-    add(base | ((WhiteRook + b) << 20));
-    add(base | ((WhiteBishop + b) << 20));
-    add(base | ((WhiteKnight + b) << 20));
-  }
-};
 
 // Upper bound on the words the side's men could give in one full generation (captures and
 // quiet moves together), from the men alone.

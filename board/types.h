@@ -21,6 +21,16 @@ enum PieceCode : uint32_t {
   WhiteBishop = 11, BlackBishop = 12,
 };
 
+// Ranks and edge files as square sets.
+constexpr Bitboard Rank8 = 0x00000000000000FFull;  // row 0
+constexpr Bitboard Rank7 = 0x000000000000FF00ull;
+constexpr Bitboard Rank5 = 0x00000000FF000000ull;
+constexpr Bitboard Rank4 = 0x000000FF00000000ull;
+constexpr Bitboard Rank2 = 0x00FF000000000000ull;
+constexpr Bitboard Rank1 = 0xFF00000000000000ull;  // row 7
+constexpr Bitboard FileA = 0x0101010101010101ull;
+constexpr Bitboard FileH = 0x8080808080808080ull;
+
 constexpr uint32_t White = 1;
 constexpr uint32_t Black = 0;
 constexpr uint32_t NoSquare = 64;

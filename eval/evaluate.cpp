@@ -129,12 +129,6 @@ enum : int {
 
 constexpr Bitboard bit(int square) { return Bitboard(1) << square; }
 
-constexpr Bitboard Rank8 = 0xFFull;
-constexpr Bitboard Rank7 = 0xFFull << 8;
-constexpr Bitboard Rank2 = 0xFFull << 48;
-constexpr Bitboard Rank1 = 0xFFull << 56;
-constexpr Bitboard FileA = 0x0101010101010101ull;
-constexpr Bitboard FileH = FileA << 7;
 
 constexpr int32_t TrappedBishopCost = 180;
 
