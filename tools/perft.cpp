@@ -84,7 +84,7 @@ inline bool moverInCheck(const Position& p) {
 // Whether the move just made (m) left the mover's king attacked; inCheck and kingLines describe
 // the position before it.
 inline bool leftKingAttacked(const Position& p, Move m, bool inCheck, Bitboard kingLines) {
-  if (!inCheck && !mayExposeKing(m, kingLines)) return false;
+  if (inCheck || !mayExposeKing(m, kingLines)) return false;  // evasions are all legal
   return moverInCheck(p);
 }
 
@@ -95,9 +95,10 @@ uint64_t countLegalLeaves(Position& p) {
   const int32_t count = (int32_t)p.moveCount;
   uint64_t legal = 0;
   if (inCheck) {
+    // Every evasion is legal: each is made and taken back, none is tested.
     for (int32_t i = 0; i < count; ++i) {
       p.makeMove(moves, i);
-      legal += !moverInCheck(p);
+      ++legal;
       p.unmakeMove();
     }
     return legal;
