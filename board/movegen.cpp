@@ -33,20 +33,38 @@ inline uint32_t wordBound(const Position& p, uint32_t side) {
          8 + 2 + 4 * (pawns - promoting) + 12 * promoting;
 }
 
+// Attack sets of the sliders, kept by the capture pass of a full generation for the quiet pass
+// that follows on the same board: both passes take the same men in the same order, so the
+// quiet pass reads the sets back in the order they were stored. One entry per square, so no
+// material overruns it.
+struct SliderAttackCache {
+  Bitboard sets[64];
+  uint32_t next;
+};
+
+// How a pass treats the slider attack cache: none, store each set, or read each set back.
+enum CacheUse { NoCache = 0, StoreSets = 1, ReadSets = 2 };
+
 // Moves of the men of one code onto the target set (enemy men for captures, with Captura from
 // the board; empty squares for quiet moves).
-template <uint32_t Side, bool Bounded, int Kind, bool Captures>
-inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code, Bitboard targets) {
+template <uint32_t Side, bool Bounded, int Kind, bool Captures, int Use = NoCache>
+inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code, Bitboard targets,
+                       SliderAttackCache* cache = nullptr) {
   scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
     Bitboard attacks;
     if constexpr (Kind == 0) {
       attacks = knightAttacks[from];
-    } else if constexpr (Kind == 1) {
-      attacks = p.rookAttacksFrom(from);
-    } else if constexpr (Kind == 2) {
-      attacks = p.bishopAttacksFrom(from);
+    } else if constexpr (Use == ReadSets) {
+      attacks = cache->sets[cache->next++];
     } else {
-      attacks = p.queenAttacksFrom(from);
+      if constexpr (Kind == 1) {
+        attacks = p.rookAttacksFrom(from);
+      } else if constexpr (Kind == 2) {
+        attacks = p.bishopAttacksFrom(from);
+      } else {
+        attacks = p.queenAttacksFrom(from);
+      }
+      if constexpr (Use == StoreSets) cache->sets[cache->next++] = attacks;
     }
     const Move base = (Move)from | (code << 12);
     scanBySide<Side>(attacks & targets, [&](int to) {
@@ -59,16 +77,16 @@ inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code,
   });
 }
 
-template <uint32_t Side, bool Bounded>
-void captures(const Position& p, MoveWriter<Bounded>& w) {
+template <uint32_t Side, bool Bounded, int Use = NoCache>
+void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
   constexpr uint32_t b = Side ^ 1;  // 0 for White codes, 1 for Black codes
   const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
   const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
 
-  pieceMoves<Side, Bounded, 0, true>(p, w, WhiteKnight + b, enemy);
-  pieceMoves<Side, Bounded, 1, true>(p, w, WhiteRook + b, enemy);
-  pieceMoves<Side, Bounded, 2, true>(p, w, WhiteBishop + b, enemy);
-  pieceMoves<Side, Bounded, 3, true>(p, w, WhiteQueen + b, enemy);
+  pieceMoves<Side, Bounded, 0, true, Use>(p, w, WhiteKnight + b, enemy, cache);
+  pieceMoves<Side, Bounded, 1, true, Use>(p, w, WhiteRook + b, enemy, cache);
+  pieceMoves<Side, Bounded, 2, true, Use>(p, w, WhiteBishop + b, enemy, cache);
+  pieceMoves<Side, Bounded, 3, true, Use>(p, w, WhiteQueen + b, enemy, cache);
 
   const int king = p.kingSquare[b];
   const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
@@ -137,8 +155,8 @@ inline bool squaresSafe(const Position& p, Bitboard squares, uint8_t enemyIsWhit
   return true;
 }
 
-template <uint32_t Side, bool Bounded>
-void quietMoves(const Position& p, MoveWriter<Bounded>& w) {
+template <uint32_t Side, bool Bounded, int Use = NoCache>
+void quietMoves(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
   constexpr uint32_t b = Side ^ 1;
   const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
   const Bitboard empty = ~occupied;
@@ -162,10 +180,10 @@ void quietMoves(const Position& p, MoveWriter<Bounded>& w) {
     }
   }
 
-  pieceMoves<Side, Bounded, 0, false>(p, w, WhiteKnight + b, empty);
-  pieceMoves<Side, Bounded, 1, false>(p, w, WhiteRook + b, empty);
-  pieceMoves<Side, Bounded, 2, false>(p, w, WhiteBishop + b, empty);
-  pieceMoves<Side, Bounded, 3, false>(p, w, WhiteQueen + b, empty);
+  pieceMoves<Side, Bounded, 0, false, Use>(p, w, WhiteKnight + b, empty, cache);
+  pieceMoves<Side, Bounded, 1, false, Use>(p, w, WhiteRook + b, empty, cache);
+  pieceMoves<Side, Bounded, 2, false, Use>(p, w, WhiteBishop + b, empty, cache);
+  pieceMoves<Side, Bounded, 3, false, Use>(p, w, WhiteQueen + b, empty, cache);
 
   const int king = p.kingSquare[b];
   const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
@@ -277,9 +295,27 @@ void Position::generateQuietMoves(Move* list) {
   }
 }
 
+// Captures then quiet moves, the same words as generateCaptures followed by generateQuietMoves.
+// When the list cannot overflow, one pass pair looks up each slider's attacks once.
 void Position::generateAllMoves(Move* list) {
-  generateCaptures(list);
-  generateQuietMoves(list);
+  if (mayOverflow(*this, 0)) {
+    generateCaptures(list);
+    generateQuietMoves(list);
+    return;
+  }
+  MoveWriter<false> w{list, 0};
+  SliderAttackCache cache;
+  cache.next = 0;
+  if (sideToMove & 1) {
+    captures<1, false, StoreSets>(*this, w, &cache);
+    cache.next = 0;
+    quietMoves<1, false, ReadSets>(*this, w, &cache);
+  } else {
+    captures<0, false, StoreSets>(*this, w, &cache);
+    cache.next = 0;
+    quietMoves<0, false, ReadSets>(*this, w, &cache);
+  }
+  moveCount = w.count;
 }
 
 void Position::generateQuietChecks(Move* list) {

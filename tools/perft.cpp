@@ -55,25 +55,36 @@ inline bool generatePerftMoves(Position& p, Move* moves) {
   if (inCheck) {
     p.generateEvasions(moves);
   } else {
-    p.generateCaptures(moves);
-    p.generateQuietMoves(moves);
+    p.generateAllMoves(moves);
   }
   return inCheck;
 }
 
 // Out of check, a move of a man other than the king can expose its own king only through the
 // square it leaves (and, en passant, the square of the pawn it takes), and only when that man
-// is the first one on a line from the king: for any other man the attack test after the move
-// would answer "not attacked" and is skipped. These are the squares of such men.
+// is the first one on a line from the king with an enemy slider of that line's kind somewhere
+// on the line: for any other man the attack test after the move would answer "not attacked"
+// and is skipped. These are the squares of such men (a file or rank only counts when an enemy
+// rook or queen stands on one of the king's files or ranks, a diagonal likewise for bishops
+// and queens), with the king's own square (its moves, castling included, start there).
 inline Bitboard kingLineMen(const Position& p) {
-  const Bitboard own = (p.sideToMove & 1) ? p.occupiedWhite : p.occupiedBlack;
-  return p.queenAttacksFrom(p.kingSquare[(p.sideToMove & 1) ^ 1]) & own;
+  const uint32_t e = p.sideToMove & 1;  // enemy code of a kind = its white code + e
+  const Bitboard own = e ? p.occupiedWhite : p.occupiedBlack;
+  const int king = p.kingSquare[e ^ 1];
+  const Bitboard* pb = p.pieceBitboards;
+  const Bitboard queens = pb[WhiteQueen + e];
+  Bitboard men = setMask[king];
+  if (rookEmptyAttacks[king] & (pb[WhiteRook + e] | queens)) men |= p.rookAttacksFrom(king) & own;
+  if (bishopEmptyAttacks[king] & (pb[WhiteBishop + e] | queens)) {
+    men |= p.bishopAttacksFrom(king) & own;
+  }
+  return men;
 }
 
 // Whether the move just made (m) may have left the mover's king attacked, out of check: a king
 // move, an en-passant capture or a move of a man on kingLines.
 inline bool mayExposeKing(Move m, Bitboard kingLines) {
-  return Pieza(m) - WhiteKing < 2 || AlPaso(m) || ((kingLines >> Origen(m)) & 1);
+  return (m & AlPasoFlag) != 0 || ((kingLines >> Origen(m)) & 1);
 }
 
 // Whether the side that has just moved (the enemy of the side to move now) is in check.
