@@ -17,7 +17,7 @@
 
 #include <gtb-probe.h>
 
-#include "platform/files.h"
+#include "platform/pathlookup.h"
 
 namespace {
 
@@ -167,7 +167,8 @@ int32_t GaviotaProbing::registerTablebases(const char* folderList) {
   std::string piece;
   for (const char* c = folderList;; ++c) {
     if (*c == ',' || *c == ';' || *c == '\0') {
-      std::string folder = piece.empty() ? std::string(".") : nativePath(piece.c_str());
+      // Each folder is found ignoring case, as the list may reach the engine lower-cased.
+      std::string folder = piece.empty() ? std::string(".") : findPathIgnoringCase(piece);
       folders.push_back(folder);
       piece.clear();
       if (*c == '\0') break;

@@ -133,6 +133,21 @@ TEST(TablebaseStartup, FolderLists) {
   }
 }
 
+TEST(TablebaseStartup, FoldersAreFoundIgnoringCase) {
+  TempDir top;
+  ASSERT_EQ(mkdir(top.file("Endgame").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(top.file("Endgame/GTB4").c_str(), 0755), 0);
+  copyDebianTables(top.file("Endgame/GTB4"));
+  WorkingFolder here(top.path());
+  for (const char* list : {"endgame/gtb4", "endgame\\gtb4\\", "nothing;ENDGAME/gtb4"}) {
+    registerFolders(list);
+    EXPECT_EQ(tablebases.maxMen, 3u) << list;
+    EXPECT_EQ(probeFen(KqkFen, 1).score, 32751) << list;
+  }
+  registerFolders("endgame/gtb");
+  EXPECT_EQ(tablebases.maxMen, 0u);
+}
+
 // Writes the Debian tables into folder with kqk's header kept and every block after it
 // overwritten.
 void writeOverwrittenBlocks(const std::string& folder) {
