@@ -138,7 +138,10 @@ TEST_F(ShellTest, ReadingLoopHandsOutWholeLines) {
 const char* const kTableNotes =
     "## Allocated 65536 hash entries = 1048576 bytes\n"
     "## Allocated 65536 ehash entries = 1048576 bytes\n"
-    "## Allocated 8192 phash entries = 589824 bytes\n";
+    "## Allocated 8192 phash entries = 589824 bytes\n"
+    // The tablebases: the default empty folder list, the working folder holding no tables.
+    "## Checking for endgame tablebases in \n"
+    "## The Endgames Tablebases were don't found\n";
 
 TEST_F(ShellTest, InputLinesGoIntoTheLogExactlyAsRead) {
   openLog();
