@@ -37,8 +37,20 @@ TEST(TablebaseReport, EveryLegalMoveWithItsScore) {
     EXPECT_NE(line.rfind("b6a7", 0), 0u) << line;
     EXPECT_NE(line.rfind("b6b7", 0), 0u) << line;
   }
-  // The report follows the generator's order: the same position gives the same lines.
-  EXPECT_EQ(reportLines("k7/8/1K6/2Q5/8/8/8/8 w - - 0 1"), lines);
+  // In the generator's order: captures, then quiet moves, the illegal ones left out.
+  position.setFromFen("k7/8/1K6/2Q5/8/8/8/8 w - - 0 1");
+  Move moves[256];
+  position.generateCaptures(moves);
+  position.generateQuietMoves(moves);
+  const int32_t count = int32_t(position.moveCount);
+  std::vector<std::string> order;
+  for (int32_t i = 0; i < count; ++i) {
+    position.makeMove(moves, i);
+    if (!position.isMoverInCheck()) order.push_back(moveToCoordinate(moves[i]));
+    position.unmakeMove();
+  }
+  ASSERT_EQ(order.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), order[i]);
 }
 
 TEST(TablebaseReport, InCheckListsTheEvasionsAndMarksMovesWithoutAnswer) {

@@ -2,6 +2,8 @@
 // stand-in: the cases the 3-men files cannot show.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/scripted_tablebases.h"
 #include "tests/tablebases/tablebase_test_util.h"
 
@@ -137,6 +139,37 @@ TEST(TablebaseScripted, MoreThanThreeOfATypeNeverReachesTheProbingCode) {
   }
   EXPECT_TRUE(stub.materialCalls.empty());
   EXPECT_TRUE(stub.indexCalls.empty());
+}
+
+TEST(TablebasePieceList, WritesOnlyTheSlotsOfItsType) {
+  initBoardOnce();
+  struct Case {
+    uint32_t type;
+    Bitboard set;
+    uint32_t count;
+    std::vector<uint32_t> squares;  // slots 3 * type onward, a1 = 0
+  };
+  const Case cases[] = {
+      {0, 0, 0, {}},
+      {3, (1ull << 56) | (1ull << 7), 2, {63, 0}},  // a1 and h8: h8 first
+      {1, (1ull << 0) | (1ull << 9) | (1ull << 63), 3, {56, 49, 7}},
+      {4, 0xFFull, 8, {56, 57, 58}},                 // eight queens: three written
+      {2, 0xF000000000000000ull, 4, {4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    uint32_t list[16];
+    for (uint32_t& slot : list) slot = 999;
+    uint32_t count = 77;
+    fillPieceList(count, list, c.type, c.set);
+    EXPECT_EQ(count, c.count);
+    for (uint32_t slot = 0; slot < 16; ++slot) {
+      const uint32_t k = slot - 3 * c.type;
+      if (slot >= 3 * c.type && k < c.squares.size())
+        EXPECT_EQ(list[slot], c.squares[k]) << "type " << c.type << " slot " << slot;
+      else
+        EXPECT_EQ(list[slot], 999u) << "type " << c.type << " slot " << slot;
+    }
+  }
 }
 
 TEST(TablebaseScripted, ScoreFormula) {
