@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "search/searcher.h"
-#include "search/tablebasetotals.h"
+#include "tablebases/tablebaseaccess.h"
 #include "search/transposition.h"
 
 namespace searchoutput {
@@ -83,7 +83,7 @@ void Searcher::postUciInfo(int32_t score, int kind, int bound) {
   const uint32_t milliseconds = uciMilliseconds(elapsed);
   const uint64_t nodes = searchStats.nodes;
   const uint32_t hashFull = transpositionTable.hashFull();
-  const uint64_t tbHits = tablebaseHitTotal();
+  const uint64_t tbHits = tablebases.hits;
   const int moveNumber = static_cast<int>(rootMovesTotal - rootMovesLeft);
   std::string line;
 
@@ -167,7 +167,7 @@ void Searcher::postThinking(int32_t score, int iterationDone, int bound, bool no
                      static_cast<int>(iteration), static_cast<int>(selDepth));
         if (iterationDone == 1 && branchingFactor != 0.0f)
           appendFormat(line, "|BF:%.2f", static_cast<double>(branchingFactor));
-        const uint64_t tbHits = tablebaseHitTotal();
+        const uint64_t tbHits = tablebases.hits;
         if (tbHits != 0) appendFormat(line, "|tbhits:%lu", static_cast<unsigned long>(tbHits));
         line += ']';
       }

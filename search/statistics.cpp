@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "search/output.h"
 #include "search/searcher.h"
-#include "search/tablebasetotals.h"
+#include "tablebases/tablebaseaccess.h"
 
 using searchoutput::percentage;
 
@@ -21,8 +21,8 @@ void SearchStats::printStatistics(Position& pos, int kind) {
              ul(pawnHashProbes), ul(pawnHashHits), percentage(pawnHashHits, pawnHashProbes));
   logMessage(engine, "Evaluation Hash: (S/P/H): %lu/%lu/%lu (%3.3f%%)\n", ul(evalCacheStores),
              ul(evalCacheProbes), ul(evalCacheHits), percentage(evalCacheHits, evalCacheProbes));
-  const uint64_t tbProbes = tablebaseProbeTotal();
-  const uint64_t tbHits = tablebaseHitTotal();
+  const uint64_t tbProbes = tablebases.probes;
+  const uint64_t tbHits = tablebases.hits;
   logMessage(engine, "EGTB: (P/H): %ld/%ld (%3.3f%%)\n", static_cast<long>(tbProbes),
              static_cast<long>(tbHits), percentage(tbHits, tbProbes));
   // The sums are formed in 64 bits, so two large counters cannot wrap.

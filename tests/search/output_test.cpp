@@ -18,6 +18,7 @@
 #include "search/output.h"
 #include "search/searcher.h"
 #include "search/transposition.h"
+#include "tablebases/tablebaseaccess.h"
 #include "tests/support/chess_text.h"
 
 namespace {
@@ -157,6 +158,8 @@ class SearchOutput : public ::testing::Test {
     searcher.rootMovesTotal = 30;
     searcher.rootMovesLeft = 29;
     setMoveText("e2e4");
+    tablebases.hits = 0;
+    tablebases.probes = 0;
     hold.emplace(Start + 250);
     setVariation({"e2e4", "e7e5", "g1f3"});
   }
@@ -168,6 +171,8 @@ class SearchOutput : public ::testing::Test {
     searchStats.clear();
     transpositionTable.clear();
     settings.extraInfo = true;
+    tablebases.hits = 0;
+    tablebases.probes = 0;
   }
 
   // The table's fill counters set so that hashFull reads the figure.
@@ -266,6 +271,55 @@ TEST_F(SearchOutput, UciLines) {
     EXPECT_EQ(logged(), c.line) << "kind " << c.kind << " score " << c.score << " bound "
                                 << c.bound;
   }
+}
+
+TEST_F(SearchOutput, TablebaseHitsInTheLines) {
+  struct Case {
+    int kind;
+    int32_t score;
+    int bound;
+    uint64_t nodes;
+    uint32_t movesLeft;
+    const char* moveText;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 32763, 1, 1234567, 29, "e2e4",
+       "info depth 9 seldepth 17 time 2500 hashfull 123 score mate 2 nodes 1234567 nps 493629 "
+       "hashfull 123 tbhits 5 pv e2e4 e7e5 g1f3 \n"},
+      {0, 35, 1, 1234567, 29, "e2e4",
+       "info depth 9 seldepth 17 time 2500 hashfull 123 score cp 35 lowerbound nodes 1234567 "
+       "nps 493629 hashfull 123 tbhits 5 pv e2e4\n"},
+      // Two blanks before "tbhits" in these two kinds, none in kind 3.
+      {2, 0, 0, 1048576, 29, "e2e4", "info nodes 1048576 nps 419262 hashfull 123  tbhits 5\n"},
+      {1, 0, 0, 1234567, 27, "g1f3",
+       "info currmove g1f3 currmovenumber 3 nodes 1234567 hashfull 123  tbhits 5\n"},
+      {3, 0, 0, 1234567, 29, "e2e4",
+       "info currmovenumber 1 currmove e2e4 depth 9 seldepth 17 time 2500 nodes 1234567 "
+       "nps 493629 hashfull 123 tbhits 5\n"},
+  };
+  tablebases.hits = 5;
+  tablebases.probes = 9;
+  for (const Case& c : cases) {
+    searchStats.nodes = c.nodes;
+    searcher.rootMovesLeft = c.movesLeft;
+    setMoveText(c.moveText);
+    searcher.postUciInfo(c.score, c.kind, c.bound);
+    EXPECT_EQ(logged(), c.line) << "kind " << c.kind << " score " << c.score;
+  }
+
+  // The thinking bracket names them; the bound lines have no bracket.
+  searchStats.nodes = 1234567;
+  searcher.postThinking(35, 1, 0, false, false, 3.25f);
+  EXPECT_EQ(logged(), " 9.    35     250    1234567   :-| 1. e4 e5 2. Nf3 "
+                      "[nps:491859|depth:9/17|BF:3.25|tbhits:5]\n");
+  searcher.postThinking(35, 0, 1, false, false, 0.0f);
+  EXPECT_EQ(logged(), " 9     35     250    1234567   :-| 1. e4 ++\n");
+
+  // The total is printed whole past 32 bits.
+  tablebases.hits = 5000000000ull;
+  searcher.postUciInfo(0, 2, 0);
+  EXPECT_EQ(logged(), "info nodes 1234567 nps 493629 hashfull 123  tbhits 5000000000\n");
 }
 
 TEST_F(SearchOutput, UciTimeIsZeroAtTheStart) {
@@ -542,6 +596,29 @@ TEST_F(Statistics, LargeCountersGiveNumbers) {
             "(50.000%)\n"
             "## Extensions: (C/OR/RC/T/PP/EC): 0/0/0/0/0/0\n"
             "## Evaluations: (F/L): 0/0\n");
+}
+
+TEST_F(Statistics, TablebaseLineFromTheProgramTotals) {
+  std::vector<std::string> lines = fixedLines();
+  lines.resize(8);
+  searchStats.aspirationResearches = searchStats.iidSearches = searchStats.seeCuts = 0;
+  searchStats.futilityCuts = searchStats.razorReductions = searchStats.deltaCuts = 0;
+  searchStats.qsearchChecks = searchStats.qsearchEvasions = 0;
+  struct Case {
+    uint64_t probes, hits;
+    const char* line;
+  };
+  const Case cases[] = {
+      {7777, 5, "## EGTB: (P/H): 7777/5 (0.064%)\n"},
+      {5000000000ull, 2500000000ull, "## EGTB: (P/H): 5000000000/2500000000 (50.000%)\n"},
+  };
+  for (const Case& c : cases) {
+    tablebases.probes = c.probes;
+    tablebases.hits = c.hits;
+    lines[4] = c.line;
+    searchStats.printStatistics(position, 0);
+    EXPECT_EQ(logged(), joined(lines)) << c.line;
+  }
 }
 
 TEST_F(Statistics, OtherKindsWriteNothing) {
