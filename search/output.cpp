@@ -47,6 +47,9 @@ const char* scoreFace(int32_t score) {
 
 using namespace searchoutput;
 
+// Node counts and the tablebase totals are 64-bit and printed whole through "%lu".
+static_assert(sizeof(unsigned long) == sizeof(uint64_t), "unsigned long holds a 64-bit count");
+
 namespace {
 
 // Appends printf-style text to a line under construction.
