@@ -140,3 +140,34 @@ TEST_F(SearchTest, PruningSwitchesPruneAndKeepTheMoveLegal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchTest, WinBoardMovesPerPeriodCountsTheMovesToGoFromThePly) {
+  // Move 11 (ply 20) under 40 moves in 5 minutes: 30 moves to go, 30000 / 30 x 0.9 = 900.
+  for (ProtocolKind kind : {ProtocolKind::WB, ProtocolKind::Extra}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    useProtocol(kind);
+    setFen("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 11");
+    ASSERT_EQ(position.ply, 20);
+    timeControl.setMovesPerPeriod(40, 5);
+    timeControl.movesToGo = 7;
+    ASSERT_TRUE(input.write("?\n"));  // ends the search at its first poll
+    const std::string before = logText();
+    const ThinkOutcome out = runThink(40);
+    const std::string text = logText().substr(before.size());
+    EXPECT_TRUE(isLegalHere(out.move));
+    if (kind == ProtocolKind::WB) {
+      EXPECT_EQ(timeControl.movesToGo, 30u);
+      EXPECT_NE(text.find("## (Think) Left time: 30000 Thinking time: 900\n"), std::string::npos)
+          << text;
+    } else {
+      // Other protocols count no moves to go: the whole period is the divisor.
+      EXPECT_EQ(timeControl.movesToGo, 0u);
+      EXPECT_NE(text.find("## (Think) Left time: 30000 Thinking time: 675\n"), std::string::npos)
+          << text;
+    }
+  }
+}
+
+}  // namespace
