@@ -6,7 +6,15 @@
 
 class BookRandom {
  public:
-  void seed(uint32_t value) { state = value; }
+  // The seed is scrambled first, so that seeds one second apart start far apart.
+  void seed(uint32_t value) {
+    value ^= value >> 16;
+    value *= 0x7FEB352Du;
+    value ^= value >> 15;
+    value *= 0x846CA68Bu;
+    value ^= value >> 16;
+    state = value;
+  }
   // Next number, 0 to 32767.
   uint32_t next() {
     state = state * 214013u + 2531011u;
