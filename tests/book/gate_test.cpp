@@ -230,13 +230,14 @@ TEST_F(BookGate, FailingReadsAndAFileCutShortGiveABookMoveOrNone) {
   for (uint64_t k = 1; k < 40; ++k) writer.add(k * 0x0400000000000000ull + 12345, 1, 1, 1);
   ASSERT_TRUE(writer.write(dir.file("libro.bin")));
   // A run without failures, to count the reads.
-  auto* counting = new ProbeStream;
+  int total = 0;
   {
+    auto* counting = new ProbeStream;
     OpeningBook book(dir.file("libro.bin"), std::unique_ptr<BookStream>(counting));
     Move move = 0;
     ASSERT_NE(book.chooseBookMove(move, pos), 0u);
+    total = counting->reads;
   }
-  const int total = counting->reads;
   ASSERT_GT(total, 40);
   for (int failAt = 1; failAt <= total; ++failAt) {
     SCOPED_TRACE(failAt);
