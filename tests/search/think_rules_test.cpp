@@ -1,12 +1,14 @@
 // Smaller rules of think: the resignation test, when a ponder move is given, the ponder set-up
-// outside UCI, the only move (answered at once unless pondering), the time line and the
-// pruning switches.
+// outside UCI, the only move (answered at once unless pondering), the time line, the moves to
+// go, the book move and the pruning switches.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/search/search_fixture.h"
+#include "tests/support/book_writer.h"
 #include "tests/support/playout.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -139,10 +141,6 @@ TEST_F(SearchTest, PruningSwitchesPruneAndKeepTheMoveLegal) {
   EXPECT_GT(delta, 0u);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(SearchTest, WinBoardMovesPerPeriodCountsTheMovesToGoFromThePly) {
   // Move 11 (ply 20) under 40 moves in 5 minutes: 30 moves to go, 30000 / 30 x 0.9 = 900.
   for (ProtocolKind kind : {ProtocolKind::WB, ProtocolKind::Extra}) {
@@ -168,6 +166,56 @@ TEST_F(SearchTest, WinBoardMovesPerPeriodCountsTheMovesToGoFromThePly) {
           << text;
     }
   }
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(SearchTest, BookMoveIsPlayedWithoutASearchWhileTheGateHolds) {
+  TempDir folder;
+  BookWriter book;
+  book.addLine("e2e4", 10, 0, 0);
+  ASSERT_TRUE(book.write(folder.file("tiny.bin")));
+  const std::string savedBook = settings.bookFile;
+  settings.bookFile = folder.file("tiny.bin");
+  settings.ownBook = true;
+  useProtocol(ProtocolKind::WB);
+
+  // A new game opens the gate: the book answers, nothing is searched.
+  position.newGame();
+  timeControl.clear();
+  std::string before = logText();
+  ThinkOutcome out = runThink(40);
+  std::string text = logText().substr(before.size());
+  EXPECT_EQ(moveToCoordinate(out.move), "e2e4");
+  EXPECT_EQ(searcher.bookMove, 1);
+  EXPECT_EQ(out.nodes, 0u);
+  EXPECT_NE(text.find("0 1 0 0 e4 (Book move)\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Nodes:"), std::string::npos) << "no statistics after a book move";
+  EXPECT_EQ(text.find("(Think)"), std::string::npos) << text;
+
+  // Analysing never asks the book; nor does a search with the book file missing.
+  position.newGame();
+  timeControl.clear();
+  searcher.mode = SearchMode::Analyse;
+  out = runThink(3);
+  EXPECT_EQ(searcher.bookMove, 0);
+  EXPECT_GT(out.nodes, 0u);
+  EXPECT_TRUE(isLegalHere(out.move));
+
+  searcher.mode = SearchMode::Think;
+  settings.bookFile = folder.file("missing.bin");
+  position.newGame();
+  timeControl.clear();
+  out = runThink(3);
+  EXPECT_EQ(searcher.bookMove, 0);
+  EXPECT_GT(out.nodes, 0u);
+  EXPECT_TRUE(isLegalHere(out.move));
+
+  settings.bookFile = savedBook;
+  settings.ownBook = false;
 }
 
 }  // namespace
