@@ -210,6 +210,25 @@ TEST(BookLookup, RandomFilesEndEveryLookupWithinTheBound) {
   }
 }
 
+TEST(BookLookup, UnsortedRecordsGiveWhatTheBoundedSearchFinds) {
+  TempDir dir;
+  // 31 records in descending order: only the middle one lies where the search looks first.
+  std::string bytes;
+  for (uint64_t k = 31; k >= 1; --k) bytes += encodeBookRecord({k * 1000, uint32_t(k), 0, 0, 0});
+  ASSERT_TRUE(writeWholeFile(dir.file("u.bin"), bytes));
+  int found = 0;
+  for (uint64_t k = 1; k <= 31; ++k) {
+    const Lookup got = lookUp(dir.file("u.bin"), k * 1000);
+    EXPECT_LE(got.reads, readBound(31));
+    if (got.found) {
+      ++found;
+      EXPECT_EQ(got.record.whiteWins, uint32_t(k));
+    }
+  }
+  EXPECT_TRUE(lookUp(dir.file("u.bin"), 16000).found);
+  EXPECT_LT(found, 31);
+}
+
 TEST(BookLookup, RecordsPastFourGibibytesAreFound) {
   TempDir dir;
   const std::string path = dir.file("big.bin");
