@@ -237,6 +237,16 @@ TEST(BookLookup, RecordsPastFourGibibytesAreFound) {
                            0xF0F0F0F0F0F0F0F0ull, 0xFFFFFFFFFFFFFFF0ull};
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
+  {
+    // A file system without holes would have to write gigabytes of zeros: ask first.
+    struct stat probe;
+    const bool holes = ftruncate(fd, int64_t(1) << 30) == 0 && fstat(fd, &probe) == 0 &&
+                       probe.st_blocks * 512 < (int64_t(1) << 20);
+    if (!holes) {
+      close(fd);
+      GTEST_SKIP() << "no sparse files here";
+    }
+  }
   bool written = true;
   for (int i = 0; i < 5; ++i) {
     const std::string record = encodeBookRecord({keys[i], uint32_t(i + 1), 0, 0, 0});
