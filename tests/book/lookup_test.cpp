@@ -210,6 +210,25 @@ TEST(BookLookup, RandomFilesEndEveryLookupWithinTheBound) {
   }
 }
 
+TEST(BookLookup, UnsortedRecordsGiveWhatTheBoundedSearchFinds) {
+  TempDir dir;
+  // 31 records in descending order: only the middle one lies where the search looks first.
+  std::string bytes;
+  for (uint64_t k = 31; k >= 1; --k) bytes += encodeBookRecord({k * 1000, uint32_t(k), 0, 0, 0});
+  ASSERT_TRUE(writeWholeFile(dir.file("u.bin"), bytes));
+  int found = 0;
+  for (uint64_t k = 1; k <= 31; ++k) {
+    const Lookup got = lookUp(dir.file("u.bin"), k * 1000);
+    EXPECT_LE(got.reads, readBound(31));
+    if (got.found) {
+      ++found;
+      EXPECT_EQ(got.record.whiteWins, uint32_t(k));
+    }
+  }
+  EXPECT_TRUE(lookUp(dir.file("u.bin"), 16000).found);
+  EXPECT_LT(found, 31);
+}
+
 TEST(BookLookup, RecordsPastFourGibibytesAreFound) {
   TempDir dir;
   const std::string path = dir.file("big.bin");
@@ -218,6 +237,16 @@ TEST(BookLookup, RecordsPastFourGibibytesAreFound) {
                            0xF0F0F0F0F0F0F0F0ull, 0xFFFFFFFFFFFFFFF0ull};
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
+  {
+    // A file system without holes would have to write gigabytes of zeros: ask first.
+    struct stat probe;
+    const bool holes = ftruncate(fd, int64_t(1) << 30) == 0 && fstat(fd, &probe) == 0 &&
+                       probe.st_blocks * 512 < (int64_t(1) << 20);
+    if (!holes) {
+      close(fd);
+      GTEST_SKIP() << "no sparse files here";
+    }
+  }
   bool written = true;
   for (int i = 0; i < 5; ++i) {
     const std::string record = encodeBookRecord({keys[i], uint32_t(i + 1), 0, 0, 0});
