@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "board/position.h"
 #include "engine/engine.h"
 #include "eval/evalcache.h"
 #include "eval/pawnhash.h"
@@ -30,6 +31,16 @@ ExtraProtocol::~ExtraProtocol() { logMessage(engine, "Extra support closed\n"); 
 
 void ExtraProtocol::run() { readLoop(finished); }
 
+void ExtraProtocol::runTool(void (ExtraProtocol::*tool)()) {
+  // The runner's searches read the input while they run and hand it back to command: a test
+  // typed meanwhile is ignored instead of starting inside the running one.
+  if (runInProgress) return;
+  runInProgress = 1;
+  (this->*tool)();
+  runInProgress = 0;
+  position.newGame();
+}
+
 void ExtraProtocol::command(const char* line) {
   char** words = tokenize(line);
   logMessage(engine, "Extra Received: %s\n", line);
@@ -49,9 +60,9 @@ void ExtraProtocol::command(const char* line) {
     finished = 1;
     engine->requestedKind = ProtocolKind::UCI;
   } else if (strcmp(word, "evaltest") == 0) {
-    // WIRING: runEvalTest(); position.newGame();  (the evaluation test tool)
+    runTool(&ExtraProtocol::runEvalTest);
   } else if (strcmp(word, "epdtest") == 0) {
-    // WIRING: runEpdTest(); position.newGame();  (the EPD test-suite runner)
+    // WIRING: runTool(&ExtraProtocol::runEpdTest);  (the EPD test-suite runner)
   }
   freeTokens(words);
 }
