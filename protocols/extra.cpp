@@ -63,7 +63,7 @@ void ExtraProtocol::command(const char* line) {
   } else if (strcmp(word, "evaltest") == 0) {
     runTool(&ExtraProtocol::runEvalTest);
   } else if (strcmp(word, "epdtest") == 0) {
-    // WIRING: runTool(&ExtraProtocol::runEpdTest);  (the EPD test-suite runner)
+    runTool(&ExtraProtocol::runEpdTest);
   }
   freeTokens(words);
 }
