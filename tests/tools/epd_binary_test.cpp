@@ -1,5 +1,7 @@
 // The EPD runner through the brenvo program, its dialogue typed through a pipe as a person types
 // it at the console: a public suite run whole, and commands typed while a run is going on.
+// libstdc++'s <regex> sets off a false maybe-uninitialized warning in the sanitizer build.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <fstream>

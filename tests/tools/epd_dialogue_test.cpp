@@ -1,5 +1,7 @@
 // The EPD runner's dialogue: the name and seconds typed on standard input, the refusals, the
 // report names and the run of an empty suite (no search needed).
+// libstdc++'s <regex> sets off a false maybe-uninitialized warning in the sanitizer build.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,11 +1,14 @@
 // The EPD runner's runs in process, with the engine's real search at one second per position:
 // the report files and the console text of small suites, their edges and repeated runs.
+// libstdc++'s <regex> sets off a false maybe-uninitialized warning in the sanitizer build.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "search/searcher.h"
 #include "tests/tools/epd_fixture.h"
 
@@ -172,6 +175,21 @@ TEST_F(EpdRun, WindowsLineEndsGiveTheSameReports) {
   EXPECT_EQ(dosResults.find('\r'), std::string::npos);
   EXPECT_EQ(readWholeFile(dir.file("dos-notfound.epd")).find('\r'), std::string::npos);
   EXPECT_EQ(dosConsole.find('\r'), std::string::npos);
+}
+
+TEST_F(EpdRun, NoTimePassingGivesARateOfZero) {
+  // With the clock standing still the mates are still found (they end their searches), nodes
+  // are counted, and the rate over no time at all is 0.
+  copyFixture("epd/three-lines.epd", "still.epd");
+  std::string printed;
+  {
+    ClockHold hold(123456);
+    printed = runCommand("epdtest\n", "still.epd\n1\n");
+  }
+  const std::string results = readWholeFile(dir.file("still-results.txt"));
+  EXPECT_TRUE(std::regex_search(results, std::regex("\nTOTAL TIME:     0\\.00 seg\nTOTAL NODES:    [1-9][0-9]*\nNPS:            0\n")))
+      << results;
+  EXPECT_NE(printed.find("Total time                 -> 0.000000 seg.\n\n"), std::string::npos);
 }
 
 TEST_F(EpdRun, SummedStatisticsGoIntoTheLog) {

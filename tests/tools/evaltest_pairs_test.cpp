@@ -1,5 +1,7 @@
 // The evaluation test through the console command "evaltest": pairs of FEN lines, each pair
 // evaluated and judged GOOD (equal scores) or WRONG.
+// libstdc++'s <regex> sets off a false maybe-uninitialized warning in the sanitizer build.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
