@@ -18,7 +18,9 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
 
 // The move text as compared: trailing check, mate and annotation marks dropped, castling written
 // with zeros taken as written with letters.
@@ -240,7 +242,8 @@ void ExtraProtocol::runEpdTest() {
     searcher.think(move, position);
     const std::string san = moveToSan(position, move);
     total.add(searchStats);
-    writeFormatted(results, "Brenvo's move: %s Eval: %d Depth: %u Time: %.2f Nodes: %" PRIu64 "\n",
+    writeFormatted(results,
+                   "Brenvo's move: %s Eval: %d Depth: %u Time: %.2f Nodes: %" PRIu64 "\n",
                    san.c_str(), searcher.score / 100, searcher.iteration,
                    secondsSince(searchStart), searchStats.nodes);
     writeLine(results, "");
@@ -278,7 +281,8 @@ void ExtraProtocol::runEpdTest() {
   writeFormatted(results, "NOT FOUND:      %d (%.2f%%)\n", unsolved, unsolvedPercent);
   writeFormatted(results, "TOTAL TIME:     %.2f seg\n", secondsSince(runStart));
   writeFormatted(results, "TOTAL NODES:    %" PRIu64 "\n", total.nodes);
-  writeFormatted(results, "NPS:            %d\n", nodesPerSecond(total.nodes, secondsSince(runStart)));
+  writeFormatted(results, "NPS:            %d\n",
+                 nodesPerSecond(total.nodes, secondsSince(runStart)));
   writeLine(results, std::string(80, '='));
   writeLine(results, "");
 

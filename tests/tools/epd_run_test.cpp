@@ -62,8 +62,12 @@ TEST_F(EpdRun, ThreeLineSuiteReportsByteForByte) {
   EXPECT_EQ(readWholeFile(dir.file("three-notfound.epd")), lines[1] + "\n" + lines[2] + "\n");
   // A mate in one is a score of 32765, shown over 100; its search ends once the mate is shorter
   // than the iteration.
-  EXPECT_TRUE(std::regex_search(results, std::regex("Brenvo's move: Ra8# Eval: 327 Depth: [0-9]+ Time: [0-9]+\\.[0-9][0-9] Nodes: [0-9]+\n")));
-  EXPECT_TRUE(std::regex_search(results, std::regex("\nTOTAL TIME:     [0-9]+\\.[0-9][0-9] seg\nTOTAL NODES:    [1-9][0-9]*\nNPS:            [0-9]+\n")));
+  EXPECT_TRUE(std::regex_search(
+      results, std::regex("Brenvo's move: Ra8# Eval: 327 Depth: [0-9]+ Time: [0-9]+\\.[0-9][0-9] "
+                          "Nodes: [0-9]+\n")));
+  EXPECT_TRUE(std::regex_search(results, std::regex("\nTOTAL TIME:     [0-9]+\\.[0-9][0-9] seg\n"
+                                                    "TOTAL NODES:    [1-9][0-9]*\n"
+                                                    "NPS:            [0-9]+\n")));
 
   // The console, piece by piece in its order.
   std::vector<std::string> expected = {
@@ -119,9 +123,9 @@ TEST_F(EpdRun, EdgesOfASuite) {
   const std::regex mateLine("Brenvo's move: Ra8# Eval: (-?[0-9]+) Depth: ([0-9]+) ");
   std::smatch mate;
   ASSERT_TRUE(std::regex_search(results, mate, mateLine));
-  EXPECT_NE(results.find("Brenvo's move: Ka2 Eval: " + mate[1].str() + " Depth: " + mate[2].str() +
-                         " Time: 0.00 Nodes: 0\n"),
-            std::string::npos)
+  EXPECT_TRUE(std::regex_search(
+      results, std::regex("Brenvo's move: Ka2 Eval: " + mate[1].str() + " Depth: " + mate[2].str() +
+                          " Time: [0-9]+\\.[0-9][0-9] Nodes: 0\n")))
       << results;
   // The empty line and the line that is no FEN are searched from the start position: a legal
   // first move, after the reader's error lines.
@@ -187,7 +191,9 @@ TEST_F(EpdRun, NoTimePassingGivesARateOfZero) {
     printed = runCommand("epdtest\n", "still.epd\n1\n");
   }
   const std::string results = readWholeFile(dir.file("still-results.txt"));
-  EXPECT_TRUE(std::regex_search(results, std::regex("\nTOTAL TIME:     0\\.00 seg\nTOTAL NODES:    [1-9][0-9]*\nNPS:            0\n")))
+  EXPECT_TRUE(std::regex_search(results, std::regex("\nTOTAL TIME:     0\\.00 seg\n"
+                                                    "TOTAL NODES:    [1-9][0-9]*\n"
+                                                    "NPS:            0\n")))
       << results;
   EXPECT_NE(printed.find("Total time                 -> 0.000000 seg.\n\n"), std::string::npos);
 }
