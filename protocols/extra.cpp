@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "board/position.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "eval/evalcache.h"
@@ -31,6 +32,16 @@ ExtraProtocol::~ExtraProtocol() { logMessage(engine, "Extra support closed\n"); 
 
 void ExtraProtocol::run() { readLoop(finished); }
 
+void ExtraProtocol::runTool(void (ExtraProtocol::*tool)()) {
+  // The runner's searches read the input while they run and hand it back to command: a test
+  // typed meanwhile is ignored instead of starting inside the running one.
+  if (runInProgress) return;
+  runInProgress = 1;
+  (this->*tool)();
+  runInProgress = 0;
+  position.newGame();
+}
+
 void ExtraProtocol::command(const char* line) {
   char** words = tokenize(line);
   logMessage(engine, "Extra Received: %s\n", line);
@@ -50,9 +61,9 @@ void ExtraProtocol::command(const char* line) {
     finished = 1;
     engine->requestedKind = ProtocolKind::UCI;
   } else if (strcmp(word, "evaltest") == 0) {
-    // WIRING: runEvalTest(); position.newGame();  (the evaluation test tool)
+    runTool(&ExtraProtocol::runEvalTest);
   } else if (strcmp(word, "epdtest") == 0) {
-    // WIRING: runEpdTest(); position.newGame();  (the EPD test-suite runner)
+    runTool(&ExtraProtocol::runEpdTest);
   }
   freeTokens(words);
 }

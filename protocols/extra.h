@@ -4,7 +4,10 @@
 // nothing else.
 #include <cstdint>
 
+#include "board/types.h"
 #include "protocols/protocol.h"
+
+struct Position;
 
 class ExtraProtocol : public Protocol {
  public:
@@ -13,6 +16,22 @@ class ExtraProtocol : public Protocol {
   void command(const char* line) override;
   void run() override;
 
+  // The test tools (tools/epdtest.cpp, tools/evaltest.cpp). Each asks for its file name (and
+  // the EPD runner for the seconds per position) on standard input and prints through output.
+  // The EPD test-suite runner: searches every line of a suite for a fixed time, judges the move
+  // and writes the "-results.txt" and "-notfound.epd" reports beside the suite.
+  void runEpdTest();
+  // The evaluation test: evaluates the FEN lines of a file in pairs and tells whether the two
+  // scores of each pair are equal.
+  void runEvalTest();
+  // Whether the move solves the EPD line: with a "bm" operation, when its SAN is one of the
+  // operands; otherwise, with an "am" operation, when it is none of them.
+  static bool checkEpdSolution(Position& position, const char* line, Move move);
+
  private:
-  uint8_t finished = 0;  // set by "uci" and "xboard"
+  // Runs a test tool unless one is running already, then starts a new game.
+  void runTool(void (ExtraProtocol::*tool)());
+
+  uint8_t finished = 0;       // set by "uci" and "xboard"
+  uint8_t runInProgress = 0;  // a test tool is running (its searches read the input meanwhile)
 };

@@ -1,0 +1,218 @@
+// The EPD runner's runs in process, with the engine's real search at one second per position:
+// the report files and the console text of small suites, their edges and repeated runs.
+// libstdc++'s <regex> sets off a false maybe-uninitialized warning in the sanitizer build.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "search/searcher.h"
+#include "tests/tools/epd_fixture.h"
+
+namespace {
+
+const std::string kHyphens(80, '-');
+const std::string kEquals(80, '=');
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+std::string fixtureText(const std::string& name) {
+  return readWholeFile(std::string(BRENVO_SOURCE_DIR) + "/tests/data/epd/" + name);
+}
+
+std::string header(const std::string& name, int seconds) {
+  return engineName + "\nEPD Test-Suite: " + name + "\nSeconds per position: " +
+         std::to_string(seconds) + "\n" + kHyphens + "\n";
+}
+
+// One position's block of the results file, the measured figures as "#".
+std::string block(const std::string& line, const std::string& san, bool found) {
+  return line + "\nBrenvo's move: " + san + " Eval: # Depth: # Time: # Nodes: #\n\n" +
+         (found ? "Result: FOUND\n" : "Result: NOT FOUND\n") + kHyphens + "\n";
+}
+
+std::string finalBlock(int read, const std::string& found, const std::string& notFound) {
+  return "\nPOSITIONS:      " + std::to_string(read) + "\nFOUND:          " + found +
+         "\nNOT FOUND:      " + notFound +
+         "\nTOTAL TIME:     # seg\nTOTAL NODES:    #\nNPS:            #\n" + kEquals + "\n\n";
+}
+
+class EpdRun : public ConsoleToolTest {};
+
+TEST_F(EpdRun, ThreeLineSuiteReportsByteForByte) {
+  copyFixture("epd/three-lines.epd", "three.epd");
+  const std::vector<std::string> lines = linesOf(fixtureText("three-lines.epd"));
+  ASSERT_EQ(lines.size(), 3u);
+
+  const std::string printed = runCommand("epdtest\n", "three.epd\n1\n");
+  const std::string oneRun = header("three.epd", 1) + block(lines[0], "Ra8#", true) +
+                             block(lines[1], "Ra1#", false) + block(lines[2], "Ra8#", false) +
+                             finalBlock(3, "1 (33.33%)", "2 (66.67%)");
+  const std::string results = readWholeFile(dir.file("three-results.txt"));
+  EXPECT_EQ(withoutFigures(results), oneRun);
+  EXPECT_EQ(readWholeFile(dir.file("three-notfound.epd")), lines[1] + "\n" + lines[2] + "\n");
+  // A mate in one is a score of 32765, shown over 100; its search ends once the mate is shorter
+  // than the iteration.
+  EXPECT_TRUE(std::regex_search(
+      results, std::regex("Brenvo's move: Ra8# Eval: 327 Depth: [0-9]+ Time: [0-9]+\\.[0-9][0-9] "
+                          "Nodes: [0-9]+\n")));
+  EXPECT_TRUE(std::regex_search(results, std::regex("\nTOTAL TIME:     [0-9]+\\.[0-9][0-9] seg\n"
+                                                    "TOTAL NODES:    [1-9][0-9]*\n"
+                                                    "NPS:            [0-9]+\n")));
+
+  // The console, piece by piece in its order.
+  std::vector<std::string> expected = {
+      "EPD Filename: Seconds per position: ",
+      "\nPosition N\xA7 1:\n" + lines[0] + "\n",
+      "Solution FOUND\nPartial results: 1/1\n",
+      "\nPosition N\xA7 2:\n" + lines[1] + "\n",
+      "Solution NOT FOUND\nPartial results: 1/2\n",
+      "\nPosition N\xA7 3:\n" + lines[2] + "\n",
+      "Solution NOT FOUND\nPartial results: 1/3\n",
+      "\nFINAL RESULTS:\n---------------\n\n"
+      "Found positions            -> 1 (33.333336%)\n"
+      "Not found positions        -> 2 (66.666672%)\n"
+      "-----------------------------\n"
+      "Total positions            -> 3 (100.00%)\n"
+      "Total time                 -> ",
+      " seg.\n\n"};
+  size_t at = 0;
+  for (const std::string& piece : expected) {
+    const size_t found = printed.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "missing, in order: " << piece << "\n--- in:\n" << printed;
+    at = found + piece.size();
+  }
+  EXPECT_EQ(at, printed.size());
+  EXPECT_TRUE(atStartPosition());
+
+  // A second run appends a second header, its blocks and final block, and two more lines.
+  runCommand("epdtest\n", "three.epd\n1\n");
+  EXPECT_EQ(withoutFigures(readWholeFile(dir.file("three-results.txt"))), oneRun + oneRun);
+  EXPECT_EQ(readWholeFile(dir.file("three-notfound.epd")),
+            lines[1] + "\n" + lines[2] + "\n" + lines[1] + "\n" + lines[2] + "\n");
+}
+
+TEST_F(EpdRun, EdgesOfASuite) {
+  copyFixture("epd/edges.epd", "edges.epd");
+  const std::vector<std::string> lines = linesOf(fixtureText("edges.epd"));
+  ASSERT_EQ(lines.size(), 6u);
+  const std::string printed = runCommand("epdtest\n", "edges.epd\n1\n");
+  const std::string results = readWholeFile(dir.file("edges-results.txt"));
+  std::string masked = withoutFigures(results);
+  // The move from the start position (the last two lines) is the engine's own choice.
+  const size_t fifth = masked.find("\n\nBrenvo's move: ");
+  ASSERT_NE(fifth, std::string::npos);
+  masked = masked.substr(0, fifth) +
+           std::regex_replace(masked.substr(fifth), std::regex("Brenvo's move: [^ ]+ "),
+                              "Brenvo's move: ? ");
+  EXPECT_EQ(masked, header("edges.epd", 1) + block(lines[0], "Ra8#", true) +
+                        block(lines[1], "Ka2", true) + block(lines[2], "xxxx", false) +
+                        block(lines[3], "xxxx", true) + block(lines[4], "?", false) +
+                        block(lines[5], "?", false) + finalBlock(6, "3 (50.00%)", "3 (50.00%)"));
+  // The only legal move is answered without a search: no nodes, and the score and depth the
+  // mate search before it left.
+  const std::regex mateLine("Brenvo's move: Ra8# Eval: (-?[0-9]+) Depth: ([0-9]+) ");
+  std::smatch mate;
+  ASSERT_TRUE(std::regex_search(results, mate, mateLine));
+  EXPECT_TRUE(std::regex_search(
+      results, std::regex("Brenvo's move: Ka2 Eval: " + mate[1].str() + " Depth: " + mate[2].str() +
+                          " Time: [0-9]+\\.[0-9][0-9] Nodes: 0\n")))
+      << results;
+  // The empty line and the line that is no FEN are searched from the start position: a legal
+  // first move, after the reader's error lines.
+  const std::regex startMove("\nBrenvo's move: ([a-h][34]|N[a-h]3) Eval: ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(results.begin(), results.end(), startMove),
+                          std::sregex_iterator()),
+            2);
+  EXPECT_NE(printed.find("Partial results: 3/4\n"
+                         "FEN error: There isn't white king\n"
+                         "FEN error: There isn't black king\n"
+                         "\nPosition N\xA7 5:\n\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(readWholeFile(dir.file("edges-notfound.epd")),
+            lines[2] + "\n" + lines[4] + "\n" + lines[5] + "\n");
+  EXPECT_TRUE(atStartPosition());
+}
+
+TEST_F(EpdRun, ALineLongerThan4095CharactersEndsTheRun) {
+  const std::string fen = "1r5k/8/8/8/8/8/8/K7 w - - bm Ka2; c0 \"";
+  std::string longest = fen + std::string(4095 - fen.size() - 2, 'x') + "\";";
+  ASSERT_EQ(longest.size(), 4095u);
+  std::string tooLong = fen + std::string(4096 - fen.size() - 2, 'y') + "\";";
+  const std::string after = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;";
+  ASSERT_TRUE(writeWholeFile(dir.file("long.epd"), longest + "\n" + tooLong + "\n" + after + "\n"));
+  const std::string printed = runCommand("epdtest\n", "long.epd\n1\n");
+  EXPECT_EQ(withoutFigures(readWholeFile(dir.file("long-results.txt"))),
+            header("long.epd", 1) + block(longest, "Ka2", true) +
+                finalBlock(1, "1 (100.00%)", "0 (0.00%)"));
+  EXPECT_NE(printed.find("Total positions            -> 1 (100.00%)\n"), std::string::npos);
+  EXPECT_EQ(printed.find("yyyy"), std::string::npos);
+}
+
+TEST_F(EpdRun, WindowsLineEndsGiveTheSameReports) {
+  const std::string text = fixtureText("three-lines.epd");
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  ASSERT_TRUE(writeWholeFile(dir.file("unix.epd"), text));
+  ASSERT_TRUE(writeWholeFile(dir.file("dos.epd"), crlf));
+  const std::string unixConsole = runCommand("epdtest\n", "unix.epd\n1\n");
+  const std::string dosConsole = runCommand("epdtest\n", "dos.epd\n1\n");
+  const std::string unixResults = readWholeFile(dir.file("unix-results.txt"));
+  const std::string dosResults = readWholeFile(dir.file("dos-results.txt"));
+  EXPECT_EQ(withoutFigures(dosResults),
+            std::regex_replace(withoutFigures(unixResults), std::regex("unix\\.epd"), "dos.epd"));
+  EXPECT_EQ(readWholeFile(dir.file("dos-notfound.epd")),
+            readWholeFile(dir.file("unix-notfound.epd")));
+  EXPECT_EQ(dosResults.find('\r'), std::string::npos);
+  EXPECT_EQ(readWholeFile(dir.file("dos-notfound.epd")).find('\r'), std::string::npos);
+  EXPECT_EQ(dosConsole.find('\r'), std::string::npos);
+}
+
+TEST_F(EpdRun, NoTimePassingGivesARateOfZero) {
+  // With the clock standing still the mates are still found (they end their searches), nodes
+  // are counted, and the rate over no time at all is 0.
+  copyFixture("epd/three-lines.epd", "still.epd");
+  std::string printed;
+  {
+    ClockHold hold(123456);
+    printed = runCommand("epdtest\n", "still.epd\n1\n");
+  }
+  const std::string results = readWholeFile(dir.file("still-results.txt"));
+  EXPECT_TRUE(std::regex_search(results, std::regex("\nTOTAL TIME:     0\\.00 seg\n"
+                                                    "TOTAL NODES:    [1-9][0-9]*\n"
+                                                    "NPS:            0\n")))
+      << results;
+  EXPECT_NE(printed.find("Total time                 -> 0.000000 seg.\n\n"), std::string::npos);
+}
+
+TEST_F(EpdRun, SummedStatisticsGoIntoTheLog) {
+  openLog();
+  copyFixture("epd/three-lines.epd", "three.epd");
+  runCommand("epdtest\n", "three.epd\n1\n");
+  const std::string log = logText();
+  // Each search's statistics block, then the summed one before the final results.
+  const size_t final = log.find("\nFINAL RESULTS:\n");
+  ASSERT_NE(final, std::string::npos);
+  const size_t summed = log.rfind("## Nodes: ", final);
+  ASSERT_NE(summed, std::string::npos);
+  std::smatch totals;
+  const std::string tail = log.substr(summed);
+  ASSERT_TRUE(std::regex_search(tail, totals, std::regex("^## Nodes: ([0-9]+) ")));
+  const std::string results = readWholeFile(dir.file("three-results.txt"));
+  EXPECT_NE(results.find("TOTAL NODES:    " + totals[1].str() + "\n"), std::string::npos);
+}
+
+}  // namespace

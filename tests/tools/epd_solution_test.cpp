@@ -1,0 +1,143 @@
+// The best-move check of the EPD runner, and the engine's SAN writer against the public SAN of a
+// well-known suite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "protocols/extra.h"
+#include "tests/support/chess_text.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The legal moves of a position, as the generators give them and the make-and-test keeps them.
+std::vector<Move> legalMoves(Position& p) {
+  Move list[256];
+  if (p.isInCheck())
+    p.generateEvasions(list);
+  else
+    p.generateAllMoves(list);
+  const int count = static_cast<int>(p.moveCount);
+  std::vector<Move> legal;
+  for (int i = 0; i < count; ++i) {
+    p.makeMove(list, i);
+    if (!p.isMoverInCheck()) legal.push_back(list[i]);
+    p.unmakeMove();
+  }
+  return legal;
+}
+
+struct SolutionCase {
+  const char* what;
+  const char* line;  // also the position the move is played in
+  const char* move;  // coordinate text; "" for no move
+  const char* san;   // what the engine writes for it
+  bool solves;
+};
+
+const SolutionCase kSolutionCases[] = {
+    // Check and mate marks, on either side.
+    {"check on both sides", "1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - bm Qd1+; id \"BK.01\";",
+     "d6d1", "Qd1+", true},
+    {"check only in the move", "1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - bm Qd1;",
+     "d6d1", "Qd1+", true},
+    {"mate against a check mark", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8+;", "a1a8", "Ra8#", true},
+    {"mate against no mark", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8;", "a1a8", "Ra8#", true},
+    {"mark only in the operand", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Kf1+;", "g1f1", "Kf1", true},
+    // Annotation marks.
+    {"annotated operand", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#!!;", "a1a8", "Ra8#", true},
+    {"dubious operand", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - am Ra8?!;", "a1a8", "Ra8#", false},
+    // Several operands, and both operations on one line.
+    {"first of two operands", "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - bm Nd5 a4;",
+     "c3d5", "Nd5", true},
+    {"second of two operands", "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - bm Nd5 a4;",
+     "a2a4", "a4", true},
+    {"neither operand", "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - bm Nd5 a4;",
+     "a2a3", "a3", false},
+    {"bm decides over am", "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - am Nd5; bm a4;",
+     "c3d5", "Nd5", false},
+    {"bm decides, solved", "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - bm Nd5; am a4;",
+     "c3d5", "Nd5", true},
+    {"bm operations add up", "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - bm Nd5; bm a4;",
+     "a2a4", "a4", true},
+    // Avoid-move lines.
+    {"avoided move played", "1b3k2/8/8/8/8/8/1P6/4K3 w - - am b3;", "b2b3", "b3", false},
+    {"another move played", "1b3k2/8/8/8/8/8/1P6/4K3 w - - am b3;", "e1d2", "Kd2", true},
+    {"another of two avoided", "1b3k2/8/8/8/8/8/1P6/4K3 w - - am b3 b4;", "b2b4", "b4", false},
+    // Text elsewhere in the line is no operand.
+    {"SAN inside the placement", "1b3k2/8/8/8/8/8/1P6/4K3 w - - bm Kd2;", "b2b3", "b3", false},
+    {"SAN inside an id", "1b3k2/8/8/8/8/8/1P6/4K3 w - - bm Kd2; id \"b3\";", "b2b3", "b3", false},
+    {"SAN inside a comment", "1b3k2/8/8/8/8/8/1P6/4K3 w - - bm Kd2; c0 \"b3 is bad; bm b3\";",
+     "b2b3", "b3", false},
+    {"SAN inside a longer operand", "1b3k2/8/8/8/8/8/1P6/4K3 w - - bm Kxb3;", "b2b3", "b3", false},
+    {"am inside an id, no bm", "1b3k2/8/8/8/8/8/1P6/4K3 w - - id \"Sam's test\";", "e1d2", "Kd2",
+     false},
+    {"no operation at all", "1b3k2/8/8/8/8/8/1P6/4K3 w - -", "e1d2", "Kd2", false},
+    {"no closing semicolon", "1b3k2/8/8/8/8/8/1P6/4K3 w - - bm Kd2", "e1d2", "Kd2", true},
+    // Castling written with zeros or letters.
+    {"king side with zeros", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm 0-0;", "e1g1", "O-O", true},
+    {"queen side with zeros", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm 0-0-0;", "e1c1", "O-O-O", true},
+    {"queen side is not king side", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm O-O-O;", "e1g1", "O-O",
+     false},
+    {"king side with letters", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm O-O;", "e1g1", "O-O", true},
+    // Promotion and disambiguation.
+    {"promotion with check", "k7/4P3/8/8/8/8/8/4K3 w - - bm e8=Q;", "e7e8q", "e8=Q+", true},
+    {"underpromotion", "k7/4P3/8/8/8/8/8/4K3 w - - bm e8=Q;", "e7e8n", "e8=N", false},
+    {"knight from b", "4k3/8/8/8/8/5N2/8/1N2K3 w - - bm Nbd2;", "b1d2", "Nbd2", true},
+    {"knight from f", "4k3/8/8/8/8/5N2/8/1N2K3 w - - bm Nbd2;", "f3d2", "Nfd2", false},
+    {"rook from rank 1", "4k3/8/8/R7/8/8/8/R3K3 w - - bm R1a3;", "a1a3", "R1a3", true},
+    {"rook from rank 5", "4k3/8/8/R7/8/8/8/R3K3 w - - bm R1a3;", "a5a3", "R5a3", false},
+    // No move at all (no legal move in the position).
+    {"no move, bm", "7k/5Q2/6K1/8/8/8/8/8 b - - bm Kh7;", "", "xxxx", false},
+    {"no move, am", "7k/5Q2/6K1/8/8/8/8/8 b - - am Kh7;", "", "xxxx", true},
+};
+
+TEST(EpdSolution, TableOfCases) {
+  initBoardOnce();
+  for (const SolutionCase& c : kSolutionCases) {
+    SCOPED_TRACE(c.what);
+    position.setFromFen(c.line);
+    Move move = 0;
+    if (c.move[0] != '\0') {
+      move = parseCoordinateMove(position, c.move);
+      ASSERT_NE(move, 0u) << c.move;
+    }
+    EXPECT_EQ(moveToSan(position, move), c.san);
+    const std::string before = position.positionToFen();
+    EXPECT_EQ(ExtraProtocol::checkEpdSolution(position, c.line, move), c.solves);
+    EXPECT_EQ(position.positionToFen(), before);
+  }
+}
+
+// Every "bm" operand of the Bratko-Kopec suite is exactly what the engine writes for one legal
+// move of its position, check marks included.
+TEST(EpdSolution, BratkoKopecOperandsAreTheEnginesSan) {
+  initBoardOnce();
+  std::istringstream suite(
+      readWholeFile(std::string(BRENVO_SOURCE_DIR) + "/tests/data/epd/bratko-kopec.epd"));
+  std::string line;
+  int lines = 0;
+  int operands = 0;
+  while (std::getline(suite, line)) {
+    ++lines;
+    SCOPED_TRACE(line);
+    const size_t bm = line.find(" bm ");
+    ASSERT_NE(bm, std::string::npos);
+    std::istringstream list(line.substr(bm + 4, line.find(';', bm) - bm - 4));
+    position.setFromFen(line.c_str());
+    std::vector<std::string> written;
+    for (Move move : legalMoves(position)) written.push_back(moveToSan(position, move));
+    for (std::string operand; list >> operand;) {
+      ++operands;
+      EXPECT_NE(std::find(written.begin(), written.end(), operand), written.end()) << operand;
+    }
+  }
+  EXPECT_EQ(lines, 24);
+  EXPECT_EQ(operands, 26);
+}
+
+}  // namespace

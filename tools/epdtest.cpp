@@ -1,0 +1,292 @@
+// The EPD test-suite runner and its best-move check.
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "engine/engine.h"
+#include "eval/evalcache.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "protocols/extra.h"
+#include "search/searcher.h"
+#include "search/transposition.h"
+#include "tools/textfile.h"
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+// The move text as compared: trailing check, mate and annotation marks dropped, castling written
+// with zeros taken as written with letters.
+std::string comparableSan(std::string text) {
+  while (!text.empty() && (text.back() == '+' || text.back() == '#' || text.back() == '!' ||
+                           text.back() == '?'))
+    text.pop_back();
+  if (text == "0-0") return "O-O";
+  if (text == "0-0-0") return "O-O-O";
+  return text;
+}
+
+// The operands of every "bm" and every "am" operation of an EPD line: the operations follow the
+// four position fields, each an opcode, its operands (a quoted string is one operand) and ";".
+struct EpdMoves {
+  bool hasBest = false;
+  bool hasAvoid = false;
+  std::vector<std::string> best;
+  std::vector<std::string> avoid;
+};
+
+EpdMoves readEpdMoves(const char* line) {
+  EpdMoves moves;
+  const char* at = line;
+  for (int field = 0; field < 4; ++field) {
+    while (*at != '\0' && isBlank(*at)) ++at;
+    if (*at == '\0') return moves;
+    while (*at != '\0' && !isBlank(*at)) ++at;
+  }
+  for (;;) {
+    while (*at != '\0' && (isBlank(*at) || *at == ';')) ++at;
+    if (*at == '\0') return moves;
+    const char* opcodeStart = at;
+    while (*at != '\0' && !isBlank(*at) && *at != ';') ++at;
+    const std::string opcode(opcodeStart, at);
+    std::vector<std::string>* operands = nullptr;
+    if (opcode == "bm") {
+      moves.hasBest = true;
+      operands = &moves.best;
+    } else if (opcode == "am") {
+      moves.hasAvoid = true;
+      operands = &moves.avoid;
+    }
+    for (;;) {
+      while (*at != '\0' && isBlank(*at)) ++at;
+      if (*at == '\0') return moves;
+      if (*at == ';') {
+        ++at;
+        break;
+      }
+      std::string operand;
+      if (*at == '"') {
+        const char* start = ++at;
+        while (*at != '\0' && *at != '"') ++at;
+        operand.assign(start, at);
+        if (*at == '"') ++at;
+      } else {
+        const char* start = at;
+        while (*at != '\0' && !isBlank(*at) && *at != ';') ++at;
+        operand.assign(start, at);
+      }
+      if (operands) operands->push_back(comparableSan(operand));
+    }
+  }
+}
+
+}  // namespace
+
+bool ExtraProtocol::checkEpdSolution(Position& position, const char* line, Move move) {
+  const EpdMoves moves = readEpdMoves(line);
+  // No move (its text is "xxxx") equals no operand.
+  const std::string san = move == 0 ? std::string() : comparableSan(moveToSan(position, move));
+  auto named = [&san](const std::vector<std::string>& operands) {
+    if (san.empty() || san == "xxxx") return false;
+    for (const std::string& operand : operands)
+      if (operand == san) return true;
+    return false;
+  };
+  if (moves.hasBest) return named(moves.best);
+  if (moves.hasAvoid) return !named(moves.avoid);
+  return false;
+}
+
+// ---- the runner ----
+
+namespace {
+
+constexpr int32_t MaxSeconds = 21474836;     // seconds x 100 must fit a signed 32-bit integer
+constexpr size_t MaxEpdLineLength = 4095;    // a longer line ends the run
+
+// What the seconds line says, read as a decimal integer: blanks and a sign may lead, reading
+// stops at the first character that is no digit, no digits give 0. Values beyond the limit in
+// either direction saturate (a string of any number of digits is read without overflow).
+int64_t readSeconds(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t(MaxSeconds) + 1) value = int64_t(MaxSeconds) + 1;
+  }
+  return negative ? -value : value;
+}
+
+// A percentage of the run, in single precision; 0 for a run of no position.
+float percentOf(int32_t part, int32_t whole) {
+  if (whole <= 0) return 0.0f;
+  return static_cast<float>(part) / static_cast<float>(whole) * 100.0f;
+}
+
+// Seconds since a start, from a fresh reading of the clock.
+double secondsSince(uint32_t start) { return elapsedTime(start) / 100.0; }
+
+// Nodes per second: 0 when no time has passed, at most the largest signed 32-bit value.
+int32_t nodesPerSecond(uint64_t nodes, double seconds) {
+  if (!(seconds > 0.0)) return 0;
+  const double rate = static_cast<double>(nodes) / seconds;
+  if (!(rate < 2147483647.0)) return INT32_MAX;
+  return static_cast<int32_t>(rate);
+}
+
+// A report file: every line is flushed as soon as it is written, so a run ended in the middle
+// (by "quit") leaves whole lines.
+void writeLine(FILE* file, const std::string& text) {
+  fwrite(text.data(), 1, text.size(), file);
+  fputc('\n', file);
+  fflush(file);
+}
+
+void writeFormatted(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void writeFormatted(FILE* file, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vfprintf(file, format, args);
+  va_end(args);
+  fflush(file);
+}
+
+// The two report names: the entered name up to its first "." (anywhere in it, folders
+// included), or the whole name, with the two suffixes.
+std::string reportName(const std::string& name, const char* suffix) {
+  return name.substr(0, name.find('.')) + suffix;
+}
+
+}  // namespace
+
+void ExtraProtocol::runEpdTest() {
+  output(engine, "EPD Filename: ");
+  std::string name;
+  readInputLine(name);  // copied into the open log as typed
+  const size_t newline = name.find('\n');
+  if (newline != std::string::npos) name.erase(newline);
+
+  FILE* suite = openReadableFile(name);
+  if (!suite) {
+    output(engine, "I can't open the file %s!\n", name.c_str());
+    return;
+  }
+
+  output(engine, "Seconds per position: ");
+  std::string secondsLine;
+  readInputLine(secondsLine);
+  const int64_t seconds = readSeconds(secondsLine);
+  if (seconds < 1) {
+    output(engine, "The time must be >= 1 sec\n");
+    fclose(suite);
+    return;
+  }
+  if (seconds > MaxSeconds) {
+    output(engine, "The time must be <= %d sec\n", MaxSeconds);
+    fclose(suite);
+    return;
+  }
+  const int32_t timePerPosition = static_cast<int32_t>(seconds) * 100;
+
+  const std::string resultsName = reportName(name, "-results.txt");
+  const std::string notFoundName = reportName(name, "-notfound.epd");
+  FILE* results = openFile(resultsName.c_str(), "a");
+  if (!results) {
+    output(engine, "I couldn't open file %s for printing the results!\n", resultsName.c_str());
+    fclose(suite);
+    return;
+  }
+  FILE* notFound = openFile(notFoundName.c_str(), "a");
+  if (!notFound) {
+    output(engine, "I couldn't open file %s for store not found positions!\n",
+           notFoundName.c_str());
+    fclose(suite);
+    fclose(results);
+    return;
+  }
+
+  writeLine(results, engineName);
+  writeLine(results, "EPD Test-Suite: " + name);
+  writeFormatted(results, "Seconds per position: %d\n", static_cast<int32_t>(seconds));
+  writeLine(results, std::string(80, '-'));
+  const uint32_t runStart = currentTime();
+
+  int32_t read = 0;
+  int32_t solved = 0;
+  SearchStats total;
+  std::string line;
+  while (readTextLine(suite, line) && line.size() <= MaxEpdLineLength) {
+    ++read;
+    position.setFromFen(line.c_str());
+    transpositionTable.clear();
+    evalCache.clear();
+    output(engine, "\nPosition N\xA7 %d:\n", read);
+    output(engine, "%s\n", line.c_str());
+    timeControl.setFixedTime(static_cast<uint32_t>(timePerPosition));
+    searcher.maxDepth = 40;  // a timed search; the search mode is left as it is
+    writeLine(results, line);
+
+    startClock(searcher.startTime);
+    const uint32_t searchStart = searcher.startTime;
+    Move move = 0;
+    searcher.think(move, position);
+    const std::string san = moveToSan(position, move);
+    total.add(searchStats);
+    writeFormatted(results,
+                   "Brenvo's move: %s Eval: %d Depth: %u Time: %.2f Nodes: %" PRIu64 "\n",
+                   san.c_str(), searcher.score / 100, searcher.iteration,
+                   secondsSince(searchStart), searchStats.nodes);
+    writeLine(results, "");
+
+    if (checkEpdSolution(position, line.c_str(), move)) {
+      ++solved;
+      output(engine, "Solution FOUND\n");
+      writeLine(results, "Result: FOUND");
+    } else {
+      output(engine, "Solution NOT FOUND\n");
+      writeLine(results, "Result: NOT FOUND");
+      writeLine(notFound, line);
+    }
+    writeLine(results, std::string(80, '-'));
+    output(engine, "Partial results: %d/%d\n", solved, read);
+  }
+
+  total.printStatistics(position, 0);
+
+  const int32_t unsolved = read - solved;
+  const float solvedPercent = percentOf(solved, read);
+  const float unsolvedPercent = percentOf(unsolved, read);
+  output(engine, "\n");
+  output(engine, "FINAL RESULTS:\n");
+  output(engine, "---------------\n\n");
+  output(engine, "Found positions            -> %d (%f%%)\n", solved, solvedPercent);
+  output(engine, "Not found positions        -> %d (%f%%)\n", unsolved, unsolvedPercent);
+  output(engine, "-----------------------------\n");
+  output(engine, "Total positions            -> %d (100.00%%)\n", read);
+  output(engine, "Total time                 -> %f seg.\n\n", secondsSince(runStart));
+
+  writeLine(results, "");
+  writeFormatted(results, "POSITIONS:      %d\n", read);
+  writeFormatted(results, "FOUND:          %d (%.2f%%)\n", solved, solvedPercent);
+  writeFormatted(results, "NOT FOUND:      %d (%.2f%%)\n", unsolved, unsolvedPercent);
+  writeFormatted(results, "TOTAL TIME:     %.2f seg\n", secondsSince(runStart));
+  writeFormatted(results, "TOTAL NODES:    %" PRIu64 "\n", total.nodes);
+  writeFormatted(results, "NPS:            %d\n",
+                 nodesPerSecond(total.nodes, secondsSince(runStart)));
+  writeLine(results, std::string(80, '='));
+  writeLine(results, "");
+
+  fclose(suite);
+  fclose(results);
+  fclose(notFound);
+}
