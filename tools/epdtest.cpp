@@ -170,11 +170,7 @@ std::string reportName(const std::string& name, const char* suffix) {
 }  // namespace
 
 void ExtraProtocol::runEpdTest() {
-  output(engine, "EPD Filename: ");
-  std::string name;
-  readInputLine(name);  // copied into the open log as typed
-  const size_t newline = name.find('\n');
-  if (newline != std::string::npos) name.erase(newline);
+  const std::string name = askForFileName();
 
   FILE* suite = openReadableFile(name);
   if (!suite) {

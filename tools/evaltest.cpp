@@ -9,11 +9,7 @@
 #include "tools/textfile.h"
 
 void ExtraProtocol::runEvalTest() {
-  output(engine, "EPD Filename: ");
-  std::string name;
-  readInputLine(name);  // copied into the open log as typed
-  const size_t newline = name.find('\n');
-  if (newline != std::string::npos) name.erase(newline);
+  const std::string name = askForFileName();
 
   FILE* file = openReadableFile(name);
   if (!file) {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "engine/engine.h"
 #include "platform/files.h"
 
 FILE* openReadableFile(const std::string& name) {
@@ -31,4 +32,13 @@ bool readTextLine(FILE* file, std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }
   return true;
+}
+
+std::string askForFileName() {
+  output(engine, "EPD Filename: ");
+  std::string name;
+  readInputLine(name);
+  const size_t newline = name.find('\n');
+  if (newline != std::string::npos) name.erase(newline);
+  return name;
 }

@@ -11,3 +11,8 @@ FILE* openReadableFile(const std::string& name);
 // line feed (a Windows line end) is dropped too. A last line without a line feed is still a
 // line. False at the end of the file (or on a read error) when nothing was read.
 bool readTextLine(FILE* file, std::string& line);
+
+// Asks for a file name at the console ("EPD Filename: ") and reads the typed line through the
+// engine's line reader, so that an open log gets it exactly as typed. The name comes back
+// without its line end.
+std::string askForFileName();
