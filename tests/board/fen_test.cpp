@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,11 +13,15 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/playout.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
 constexpr uint64_t StartKey = 0xD5FB27437EB87C7Full;
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The perft table's position with a castling right its king cannot use.
+const char* const ImpossibleCastlingId = "asymmetrical-and-king-on-h";
 
 const uint32_t startBoard[64] = {
     8, 4, 12, 10, 6, 12, 4, 8,  //
@@ -290,16 +292,28 @@ TEST_F(FenTest, StandardCastlingRightsNeedTheCornerRook) {
   // A rook of the other colour on the corner does not count.
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/r3K3 w Q - 0 1"),
             "FEN error: WCQ flag is set, but there isn't white queenside rook\n");
-  // A king already on its castling square cannot castle in standard chess.
+  // In standard chess a right needs the king on e1 (e8) too: a king already on its castling
+  // square, or anywhere else, holds none (brenvo-bench divide listed f1g1 twice for the third).
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/6KR w K - 0 1"),
-            "FEN error: WCK flag is set, but the white king already stands on g1\n");
+            "FEN error: WCK flag is set, but the white king isn't on e1\n");
   EXPECT_EQ(setUp("r1k5/8/8/8/8/8/8/4K3 w q - 0 1"),
-            "FEN error: BCQ flag is set, but the black king already stands on c8\n");
-  // A king off e1 with the corner rooks keeps its rights (the asymmetrical perft position).
-  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1"), "");
-  EXPECT_EQ(position.castling, 16u | 32u | 128u);
-  EXPECT_EQ(position.rookStartSquare[2], 0);
-  EXPECT_EQ(position.rookStartSquare[3], -1);
+            "FEN error: BCQ flag is set, but the black king isn't on e8\n");
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1"),
+            "FEN error: WCK flag is set, but the white king isn't on e1\n");
+  expectStartPosition();
+  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1"),
+            "FEN error: BCQ flag is set, but the black king isn't on e8\n");
+  // The same placement without the black right is taken with both white rights.
+  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleWhiteKing | CastleWhiteQueen);
+  // The king off its square fails the right even with the rook on its corner, each right with
+  // its own line; Fischer random chess keeps its own rule.
+  EXPECT_EQ(setUp("r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1"),
+            "FEN error: WCK flag is set, but the white king isn't on e1\n"
+            "FEN error: WCQ flag is set, but the white king isn't on e1\n");
+  settings.gameVariant = Variant::FischerRandom;
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleWhiteKing);
 }
 
 TEST_F(FenTest, FischerRandomRookStartSquares) {
@@ -513,43 +527,11 @@ TEST_F(FenTest, CountsAndMaterialFromTheBoard) {
                                         setMask[57] | setMask[60]);
 }
 
-// The "epd" lines of a perft data file.
+// The FENs of a perft table under tests/data/ (a missing file fails the test).
 std::vector<std::string> perftPositions(const char* name) {
   std::vector<std::string> fens;
-  std::ifstream in(std::string(BRENVO_SHARED_DIR) + "/data/perft/" + name);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("epd ", 0) == 0) fens.push_back(line.substr(4));
-  }
+  for (const PerftRecord& record : readPerftData(std::string("perft/") + name)) fens.push_back(record.fen);
   return fens;
-}
-
-// The letter-per-rook castling field of the Fischer random data turned into K Q k q.
-std::string toKingQueenLetters(const std::string& fen) {
-  std::istringstream fields(fen);
-  std::string placement, side, rights, ep;
-  fields >> placement >> side >> rights >> ep;
-  int whiteKingFile = -1, blackKingFile = -1;
-  int row = 0, file = 0;
-  for (char c : placement) {
-    if (c == '/') {
-      ++row;
-      file = 0;
-    } else if (c >= '1' && c <= '8') {
-      file += c - '0';
-    } else {
-      if (c == 'K') whiteKingFile = file;
-      if (c == 'k') blackKingFile = file;
-      ++file;
-    }
-  }
-  std::string converted;
-  for (char c : rights) {
-    if (c >= 'A' && c <= 'H') converted += (c - 'A') > whiteKingFile ? 'K' : 'Q';
-    else if (c >= 'a' && c <= 'h') converted += (c - 'a') > blackKingFile ? 'k' : 'q';
-    else converted += c;
-  }
-  return placement + " " + side + " " + converted + " " + ep;
 }
 
 std::string firstFields(const std::string& fen, int count) {
@@ -560,12 +542,18 @@ std::string firstFields(const std::string& fen, int count) {
 }
 
 TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
-  const std::vector<std::string> fens = perftPositions("tricky.perft");
-  if (fens.empty()) GTEST_SKIP() << "no perft data";
+  const std::vector<PerftRecord> records = readPerftData("perft/tricky.perft");
+  ASSERT_EQ(records.size(), 19u);
   int fischerRandomOnly = 0;
-  for (const std::string& fen : fens) {
+  for (const PerftRecord& record : records) {
+    const std::string& fen = record.fen;
     settings.gameVariant = Variant::Normal;
     std::string errors = setUp(fen.c_str());
+    if (record.id == ImpossibleCastlingId) {
+      // A black queen-side right with the king on h8: refused in standard chess.
+      EXPECT_EQ(errors, "FEN error: BCQ flag is set, but the black king isn't on e8\n") << fen;
+      continue;
+    }
     if (!errors.empty()) {
       // Only castling rooks off their corners need Fischer random chess.
       EXPECT_NE(errors.find("there isn't"), std::string::npos) << fen;
@@ -581,10 +569,10 @@ TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
 
 TEST_F(FenTest, EveryFischerRandomStartIsAccepted) {
   const std::vector<std::string> fens = perftPositions("chess960.perft");
-  if (fens.empty()) GTEST_SKIP() << "no perft data";
+  ASSERT_EQ(fens.size(), 960u);
   settings.gameVariant = Variant::FischerRandom;
   for (const std::string& raw : fens) {
-    const std::string fen = toKingQueenLetters(raw);
+    const std::string fen = rookFilesToKq(raw);
     EXPECT_EQ(setUp(fen.c_str()), "") << fen;
     EXPECT_EQ(firstFields(position.positionToFen(), 4), fen);
   }
@@ -593,9 +581,12 @@ TEST_F(FenTest, EveryFischerRandomStartIsAccepted) {
 // Random legal play from the tricky positions: every position reached is accepted as it is,
 // and with the side to move switched it is refused exactly when the side to move was in check.
 TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
-  std::vector<std::string> starts = perftPositions("tricky.perft");
+  std::vector<std::string> starts;
+  for (const PerftRecord& record : readPerftData("perft/tricky.perft"))
+    if (record.id != ImpossibleCastlingId) starts.push_back(record.fen);
+  ASSERT_EQ(starts.size(), 18u);
   starts.insert(starts.begin(), StartFen);
-  std::mt19937 random(20261227);
+  RandomPlayout playout(20261227);
 #ifdef BRENVO_SANITIZED
   const int plies = 12;
 #else
@@ -608,33 +599,25 @@ TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
     if (!setUp(start.c_str()).empty()) settings.gameVariant = Variant::FischerRandom;
     EXPECT_EQ(setUp(start.c_str()), "") << start;
     std::memcpy(static_cast<void*>(game.get()), &position, sizeof(Position));
-    for (int ply = 0; ply < plies; ++ply) {
-      Move list[256];
-      if (game->isInCheck())
-        game->generateEvasions(list);
-      else
-        game->generateAllMoves(list);
-      std::vector<Move> legal;
-      for (uint32_t i = 0; i < game->moveCount; ++i) {
-        game->makeMove(list, static_cast<int32_t>(i));
-        if (!game->isMoverInCheck()) legal.push_back(list[i]);
-        game->unmakeMove();
-      }
-      if (legal.empty()) break;
-      const Move chosen[1] = {legal[random() % legal.size()]};
-      game->makeMove(chosen, 0);
-
-      const std::string fen = game->positionToFen();
-      const bool inCheck = game->isInCheck();
-      EXPECT_EQ(setUp(fen.c_str()), "") << fen;
-      EXPECT_EQ(position.positionToFen(), fen);
+    // The whole game first: a set-up rebuilds the castling tables the game's moves read.
+    struct Reached {
+      std::string fen;
+      bool inCheck;
+    };
+    std::vector<Reached> reached;
+    for (int ply = 0; ply < plies && playout.play(*game, 1) == 1; ++ply)
+      reached.push_back(Reached{game->positionToFen(), game->isInCheck()});
+    for (const Reached& r : reached) {
+      EXPECT_EQ(setUp(r.fen.c_str()), "") << r.fen;
+      EXPECT_EQ(position.positionToFen(), r.fen);
       EXPECT_EQ(position.hashKey, position.computeHashKey());
-      std::string flipped = firstFields(fen, 1) + (game->sideToMove == White ? " b " : " w ") +
-                            firstFields(fen.substr(fen.find(' ', fen.find(' ') + 1) + 1), 1) +
+      const bool whiteToMove = firstFields(r.fen, 2).back() == 'w';
+      std::string flipped = firstFields(r.fen, 1) + (whiteToMove ? " b " : " w ") +
+                            firstFields(r.fen.substr(r.fen.find(' ', r.fen.find(' ') + 1) + 1), 1) +
                             " - 0 1";
-      EXPECT_EQ(setUp(flipped.c_str()), inCheck ? "FEN error: The side not to move is in check\n" : "")
+      EXPECT_EQ(setUp(flipped.c_str()), r.inCheck ? "FEN error: The side not to move is in check\n" : "")
           << flipped;
-      checks += inCheck;
+      checks += r.inCheck;
       ++positions;
     }
   }
