@@ -90,7 +90,7 @@ void WBProtocol::prepareClock() {
 void WBProtocol::think() {
   searcher.mode = SearchMode::Think;
   prepareClock();
-  // PENDING-depthCap searcher.depthCap = depthCap;
+  searcher.depthCap = depthCap;
   Move move = 0;
   searcher.think(move, position);
   if (!suppressMove) announceMoveAndResult(move);
@@ -106,7 +106,7 @@ void WBProtocol::ponder() {
   memset(strMovDuranteBusqueda, 0, sizeof strMovDuranteBusqueda);
   overlongPonderMove.clear();
   prepareClock();
-  // PENDING-depthCap searcher.depthCap = depthCap;
+  searcher.depthCap = depthCap;
   Move move = 0;
   searcher.think(move, position);
   if (searcher.mode == SearchMode::Ponder) {
@@ -123,7 +123,7 @@ void WBProtocol::analyse() {
   searcher.mode = SearchMode::Analyse;
   logMessage(engine, "Starting analysis\n");
   prepareClock();
-  // PENDING-depthCap searcher.depthCap = 0;
+  searcher.depthCap = 0;
   Move move = 0;
   searcher.think(move, position);
   searcher.mode = SearchMode::Idle;
