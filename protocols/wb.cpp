@@ -501,7 +501,8 @@ void WBProtocol::idleCommand(const char* line, char** words, int count) {
         output(engine, "pong %s\n", first);
     }
   } else if (is(word, ".") && analysing) {
-    // An analysis that has ended by itself has nothing new to report.
+    // Between two analyses (or after one that ended by itself): the last one's status.
+    searcher.postStatus();
   } else if (isMoveLine(word)) {
     userMove(moveText(words, count));
   } else if (is(word, "perft")) {
