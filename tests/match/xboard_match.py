@@ -409,7 +409,7 @@ def main():
     ap.add_argument("--mps", type=int, default=0)
     ap.add_argument("--base", type=float, default=10.0, help="seconds")
     ap.add_argument("--inc", type=float, default=0.0, help="seconds")
-    ap.add_argument("--fen")
+    ap.add_argument("--fen", help="the set-up position; blanks may be written as _")
     ap.add_argument("--brenvo-white", action="store_true")
     ap.add_argument("--ponder-both", action="store_true")
     ap.add_argument("--ponder-brenvo", action="store_true")
@@ -418,6 +418,8 @@ def main():
     ap.add_argument("--pgn")
     ap.add_argument("--log")
     args = ap.parse_args()
+    if args.fen:
+        args.fen = args.fen.replace("_", " ")  # a FEN given as one word
     sys.exit(play(args))
 
 
