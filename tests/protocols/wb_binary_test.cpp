@@ -231,6 +231,16 @@ TEST_F(WBBinary, PongAfterTheMoveAndNoMoveAfterForce) {
   ASSERT_TRUE(expectLine("pong 6", 5000, &skipped));
   EXPECT_FALSE(anyStartsWith(skipped, "move "));
   EXPECT_FALSE(anyStartsWith(linesFor(2000), "move "));
+  // "force" and "new" while it thinks: both take effect once the search has ended.
+  send("go\n");
+  usleep(300 * 1000);
+  send("force\nnew\nst 0.3\nping 7\n");
+  skipped.clear();
+  ASSERT_TRUE(expectLine("pong 7", 5000, &skipped));
+  EXPECT_FALSE(anyStartsWith(skipped, "move "));
+  EXPECT_FALSE(anyStartsWith(skipped, "Error"));
+  send("usermove e2e4\n");
+  EXPECT_TRUE(legalFor("startpos moves e2e4", nextMove(5000)));
   quit();
 }
 

@@ -418,6 +418,10 @@ TEST_F(WBCommands, ThinkingTable) {
   EXPECT_EQ(wb->gameOver, 1);
   EXPECT_EQ(searcher.stop, 1);
   EXPECT_EQ(placementOf(position), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+  // Once the search is ending, lines wait for the loop instead of being refused.
+  EXPECT_EQ(say("new"), "");
+  EXPECT_EQ(say("time 900"), "");
+  EXPECT_EQ(wb->deferred, (std::deque<std::string>{"new\n", "time 900\n"}));
 }
 
 class WBPondering : public WBCommands {
