@@ -414,7 +414,7 @@ def main():
     ap.add_argument("--ponder-both", action="store_true")
     ap.add_argument("--ponder-brenvo", action="store_true")
     ap.add_argument("--grace", type=float, default=0.1, help="seconds of pipe latency allowed")
-    ap.add_argument("--max-plies", type=int, default=400)
+    ap.add_argument("--max-plies", type=int, default=240)
     ap.add_argument("--pgn")
     ap.add_argument("--log")
     args = ap.parse_args()
