@@ -262,8 +262,11 @@ TEST_F(WBBinary, PonderingWithTheExpectedAndWithAnotherReply) {
   ASSERT_FALSE(reply.empty()) << hint;
   usleep(500 * 1000);
   send("time 5900\notim 5800\nusermove " + reply + "\n");
+  const uint32_t sent = currentTime();
   std::vector<std::string> others;
   const std::string second = nextMove(10000, &others);
+  // The budget is about one second (a minute on the clock), pondering time included.
+  EXPECT_LE(elapsedTime(sent), 300u);
   EXPECT_TRUE(legalFor("startpos moves e2e4 " + move + " " + reply, second)) << second;
   EXPECT_FALSE(anyStartsWith(others, "## (Think) Left time")) << "a new search started";
 
