@@ -170,15 +170,22 @@ void Position::setFromFen(const char* text) {
   }
 
   // Castling flags; the castling word itself is set after the rook start squares are known.
+  // Besides K Q k q, a file letter (A-H White, a-h Black) names the castling rook by its file,
+  // as interfaces write Fischer random positions; those letters are settled below, once the
+  // kings are known.
   p = skipBlanks(p);
   uint32_t flags = 0;
+  uint8_t rookFiles[2] = {0, 0};  // [0] White, [1] Black: bit f for the file letter f
   for (; !endsField(*p); ++p) {
     switch (*p) {
       case 'K': flags |= CastleWhiteKing; break;
       case 'Q': flags |= CastleWhiteQueen; break;
       case 'k': flags |= CastleBlackKing; break;
       case 'q': flags |= CastleBlackQueen; break;
-      default: break;
+      default:
+        if (*p >= 'A' && *p <= 'H') rookFiles[0] |= uint8_t(1u << (*p - 'A'));
+        if (*p >= 'a' && *p <= 'h') rookFiles[1] |= uint8_t(1u << (*p - 'a'));
+        break;
     }
   }
 
@@ -272,6 +279,19 @@ void Position::setFromFen(const char* text) {
       rookStartSquare[2 * side] = board[queenCorner] == rook ? queenCorner : -1;
       rookStartSquare[2 * side + 1] = board[kingCorner] == rook ? kingCorner : -1;
     }
+    // A file letter gives the right of the wing on its side of the king, with the rook on that
+    // file as the wing's start rook; a file without an own rook on the back rank adds nothing.
+    // In standard chess only the corner rook can be named.
+    for (int f = 0; f < 8; ++f) {
+      if (!(rookFiles[side] >> f & 1) || f == fileOf(king)) continue;
+      const int s = backRow * 8 + f;
+      if (board[s] != rook) continue;
+      const bool kingSide = f > fileOf(king);
+      if (!fischerRandom && f != (kingSide ? 7 : 0)) continue;
+      rookStartSquare[2 * side + (kingSide ? 1 : 0)] = s;
+      flags |= side == 0 ? (kingSide ? CastleWhiteKing : CastleWhiteQueen)
+                         : (kingSide ? CastleBlackKing : CastleBlackQueen);
+    }
   }
 
   // Castling word.
@@ -281,28 +301,28 @@ void Position::setFromFen(const char* text) {
       uint32_t flag;
       int rookIndex;
       int kingIndex;
-      int kingTarget;  // the king's castling square
+      int kingStart;  // the king's square in standard chess
       const char* noRook;
-      const char* kingOnTarget;
+      const char* kingOffStart;
     };
     static const Wing wings[4] = {
-        {CastleWhiteKing, 1, 0, 62, "WCK flag is set, but there isn't white kingside rook",
-         "WCK flag is set, but the white king already stands on g1"},
-        {CastleBlackKing, 3, 1, 6, "BCK flag is set, but there isn't black kingside rook",
-         "BCK flag is set, but the black king already stands on g8"},
-        {CastleWhiteQueen, 0, 0, 58, "WCQ flag is set, but there isn't white queenside rook",
-         "WCQ flag is set, but the white king already stands on c1"},
-        {CastleBlackQueen, 2, 1, 2, "BCQ flag is set, but there isn't black queenside rook",
-         "BCQ flag is set, but the black king already stands on c8"},
+        {CastleWhiteKing, 1, 0, E1, "WCK flag is set, but there isn't white kingside rook",
+         "WCK flag is set, but the white king isn't on e1"},
+        {CastleBlackKing, 3, 1, E8, "BCK flag is set, but there isn't black kingside rook",
+         "BCK flag is set, but the black king isn't on e8"},
+        {CastleWhiteQueen, 0, 0, E1, "WCQ flag is set, but there isn't white queenside rook",
+         "WCQ flag is set, but the white king isn't on e1"},
+        {CastleBlackQueen, 2, 1, E8, "BCQ flag is set, but there isn't black queenside rook",
+         "BCQ flag is set, but the black king isn't on e8"},
     };
     for (const Wing& w : wings) {
       if (!(flags & w.flag)) continue;
       if (rookStartSquare[w.rookIndex] < 0) {
         fail(w.noRook);
-      } else if (!fischerRandom && kingSquare[w.kingIndex] == w.kingTarget) {
-        // Standard castling moves the king by its own squares; a king already on its target
-        // square cannot be served.
-        fail(w.kingOnTarget);
+      } else if (!fischerRandom && kingSquare[w.kingIndex] != w.kingStart) {
+        // In standard chess the king castles only from e1 (e8); a right held by a king
+        // elsewhere would make the generators write a second move of the king's step.
+        fail(w.kingOffStart);
       } else {
         castling |= w.flag;
       }

@@ -1,13 +1,14 @@
 // The protocol classes the driver can build. A protocol class is added here when it lands.
 #include "engine/driver.h"
 #include "protocols/extra.h"
+#include "protocols/wb.h"
 
 namespace {
 
 Protocol* buildExtra(Engine* engine) { return new ExtraProtocol(engine); }
 
 // UCI: return new UCIProtocol(engine) once protocols/uci lands.
-// WB:  return new WBProtocol(engine) once protocols/wb lands.
+Protocol* buildWB(Engine* engine) { return new WBProtocol(engine); }
 
 }  // namespace
 
@@ -18,7 +19,7 @@ ProtocolFactory defaultProtocolFactory(ProtocolKind kind) {
     case ProtocolKind::UCI:
       return nullptr;  // not built in yet
     case ProtocolKind::WB:
-      return nullptr;  // not built in yet
+      return buildWB;
     default:
       return nullptr;
   }

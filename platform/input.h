@@ -30,6 +30,15 @@ class LineReader {
 
   // True once end of input or a read error was seen.
   bool hasEnded() const { return ended; }
+  // True when the input has ended and every line has been handed out.
+  bool atEnd() const { return ended && lines.empty(); }
+  // True the first time it is asked once atEnd() holds, false before and after: the end of
+  // input is announced once.
+  bool takeEndNotice() {
+    if (!atEnd() || endNoticed) return false;
+    endNoticed = true;
+    return true;
+  }
 
  private:
   struct Line {
@@ -48,6 +57,7 @@ class LineReader {
   size_t partialDropped = 0;
   bool lastByteCR = false;  // the last character received for the partial line was a CR
   bool ended = false;
+  bool endNoticed = false;
 };
 
 // The reader of standard input (fd 0), made on first use.
