@@ -5,6 +5,7 @@
 // single pushes; double pushes (no MovDobleP flag). White scans forward, Black in reverse.
 #include "board/bits.h"
 #include "board/movewriter.h"
+#include "board/pieceattacks.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/scan.h"
@@ -44,21 +45,40 @@ inline bool epCaptureIsSafe(const Position& p, int k, int from, int to, int capt
   return !(straight & enemyStraight) && !(diagonal & enemyDiagonal);
 }
 
+// Whether the man on square s (of the side to move) is pinned to its king.
+template <uint32_t Side>
+inline bool pinnedToKing(const Position& p, int s) {
+  return Side ? p.isPinnedToWhiteKing(s) : p.isPinnedToBlackKing(s);
+}
+
+// Captures of the checker and interpositions on the block set by the side's men of one kind
+// (named by its white code) that are not pinned.
+template <uint32_t Side, bool Bounded, uint32_t WhiteCode>
+inline void blockingMoves(const Position& p, MoveWriter<Bounded>& w, Bitboard block) {
+  constexpr uint32_t code = pieceCode(WhiteCode, Side);
+  scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
+    const Bitboard attacks = pieceAttacks<WhiteCode>(p, from) & block;
+    if (!attacks || pinnedToKing<Side>(p, from)) return;
+    const Move base = (Move)from | (code << 12);
+    scanBySide<Side>(attacks, [&](int to) { w.add(base | ((Move)to << 6) | (p.board[to] << 16)); });
+  });
+}
+
 template <uint32_t Side, bool Bounded>
 void evasions(const Position& p, MoveWriter<Bounded>& w) {
-  constexpr uint32_t b = Side ^ 1;  // 0 for White codes, 1 for Black codes
+  constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare: [0] White, [1] Black
   const Bitboard own = Side ? p.occupiedWhite : p.occupiedBlack;
   const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
   const Bitboard occupied = own | enemy;
   const Bitboard empty = ~occupied;
-  const int k = p.kingSquare[b];
+  const int k = p.kingSquare[kingIndex];
 
   Bitboard checkers = p.attackersTo(k) & enemy;
   if (!checkers) return;  // not in check: no evasions
   const int first = firstChecker<Side>(checkers);
   checkers &= ~setMask[first];
   const bool doubleCheck = checkers != 0;
-  const uint32_t enemyPawn = WhitePawn + Side;
+  constexpr uint32_t enemyPawn = pieceCode(WhitePawn, Side ^ 1);
   uint32_t line1 = p.board[first] == enemyPawn ? 0 : direction[first][k];
   uint32_t line2 = 0;
   Bitboard shadowed = 0;  // king targets on the line of a third or later sliding checker
@@ -79,7 +99,7 @@ void evasions(const Position& p, MoveWriter<Bounded>& w) {
   }
 
   // King moves.
-  const Move kingBase = (Move)k | ((WhiteKing + b) << 12);
+  const Move kingBase = (Move)k | (pieceCode(WhiteKing, Side) << 12);
   scanBySide<Side>(kingAttacks[k] & ~own & ~shadowed, [&](int to) {
     const uint32_t d = direction[k][to];
     if (d == line1 || d == line2) return;
@@ -89,34 +109,15 @@ void evasions(const Position& p, MoveWriter<Bounded>& w) {
   if (doubleCheck) return;
 
   const Bitboard block = between[first][k] | setMask[first];
-  auto pinned = [&](int s) {
-    return Side ? p.isPinnedToWhiteKing(s) : p.isPinnedToBlackKing(s);
-  };
+  auto pinned = [&](int s) { return pinnedToKing<Side>(p, s); };
 
   // Knights, bishops, rooks, queens.
-  auto pieces = [&](uint32_t code, int kind) {
-    scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
-      Bitboard attacks;
-      switch (kind) {
-        case 0: attacks = knightAttacks[from]; break;
-        case 1: attacks = p.bishopAttacksFrom(from); break;
-        case 2: attacks = p.rookAttacksFrom(from); break;
-        default: attacks = p.queenAttacksFrom(from); break;
-      }
-      attacks &= block;
-      if (!attacks || pinned(from)) return;
-      const Move base = (Move)from | (code << 12);
-      scanBySide<Side>(attacks, [&](int to) {
-        w.add(base | ((Move)to << 6) | (p.board[to] << 16));
-      });
-    });
-  };
-  pieces(WhiteKnight + b, 0);
-  pieces(WhiteBishop + b, 1);
-  pieces(WhiteRook + b, 2);
-  pieces(WhiteQueen + b, 3);
+  blockingMoves<Side, Bounded, WhiteKnight>(p, w, block);
+  blockingMoves<Side, Bounded, WhiteBishop>(p, w, block);
+  blockingMoves<Side, Bounded, WhiteRook>(p, w, block);
+  blockingMoves<Side, Bounded, WhiteQueen>(p, w, block);
 
-  const uint32_t pawn = WhitePawn + b;
+  constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
   const Move pawnCode = pawn << 12;
 
   // En passant: the capture of the checking pawn that has just made its double step, or a
@@ -126,9 +127,10 @@ void evasions(const Position& p, MoveWriter<Bounded>& w) {
     const int captured = Side ? (int)ep + 8 : (int)ep - 8;
     if (first == captured || (block & setMask[ep])) {
       const Bitboard* pb = p.pieceBitboards;
-      const Bitboard enemyStraight = pb[WhiteRook + Side] | pb[WhiteQueen + Side];
-      const Bitboard enemyDiagonal = pb[WhiteBishop + Side] | pb[WhiteQueen + Side];
-      const Move epPart = ((Move)ep << 6) | pawnCode | ((WhitePawn + Side) << 16) | AlPasoFlag;
+      constexpr uint32_t them = Side ^ 1;
+      const Bitboard enemyStraight = pb[pieceCode(WhiteRook, them)] | pb[pieceCode(WhiteQueen, them)];
+      const Bitboard enemyDiagonal = pb[pieceCode(WhiteBishop, them)] | pb[pieceCode(WhiteQueen, them)];
+      const Move epPart = ((Move)ep << 6) | pawnCode | (enemyPawn << 16) | AlPasoFlag;
       const int file = ep & 7;
       const int left = Side ? (int)ep + 7 : (int)ep - 9;
       const int right = Side ? (int)ep + 9 : (int)ep - 7;

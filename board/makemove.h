@@ -41,20 +41,21 @@ inline uint32_t enPassantTarget(const Position& pos, uint32_t pawn, uint32_t fro
   const uint32_t passed = from + 8;
   return (blackPawnAttacks[passed] & pos.pieceBitboards[WhitePawn]) ? passed : NoSquare;
 }
-// Whether the king of the side whose men have codes WhiteX + (e ^ 1) stands attacked by the
-// men of codes WhiteX + e: e = sideToMove & 1 asks for the side to move, e = (sideToMove & 1) ^ 1
-// for the side that has just moved.
+// Whether the king of colour e stands attacked by the men of the other colour (1 White, 0 Black):
+// e = sideToMove & 1 asks for the side to move, e = (sideToMove & 1) ^ 1 for the side that has
+// just moved.
 inline bool kingAttacked(const Position& pos, uint32_t e) {
+  const uint32_t by = e ^ 1;  // the attackers' colour
   const int k = pos.kingSquare[e ^ 1];
   const Bitboard* pb = pos.pieceBitboards;
-  if (knightAttacks[k] & pb[WhiteKnight + e]) return true;
-  const Bitboard diagonal = pb[WhiteBishop + e] | pb[WhiteQueen + e];
+  if (knightAttacks[k] & pb[pieceCode(WhiteKnight, by)]) return true;
+  const Bitboard diagonal = pb[pieceCode(WhiteBishop, by)] | pb[pieceCode(WhiteQueen, by)];
   if ((bishopEmptyAttacks[k] & diagonal) && (pos.bishopAttacksFrom(k) & diagonal)) return true;
-  const Bitboard straight = pb[WhiteRook + e] | pb[WhiteQueen + e];
+  const Bitboard straight = pb[pieceCode(WhiteRook, by)] | pb[pieceCode(WhiteQueen, by)];
   if ((rookEmptyAttacks[k] & straight) && (pos.rookAttacksFrom(k) & straight)) return true;
   if (kingAttacks[k] & setMask[pos.kingSquare[e]]) return true;
   const Bitboard pawnSet = e ? whitePawnAttacks[k] : blackPawnAttacks[k];
-  return (pawnSet & pb[WhitePawn + e]) != 0;
+  return (pawnSet & pb[pieceCode(WhitePawn, by)]) != 0;
 }
 }  // namespace moveDetail
 

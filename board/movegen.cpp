@@ -13,6 +13,7 @@
 // order of the words it does write). Positions of play never take that path.
 #include "board/bits.h"
 #include "board/movewriter.h"
+#include "board/pieceattacks.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/scan.h"
@@ -24,13 +25,12 @@ namespace {
 // Upper bound on the words the side's men could give in one full generation (captures and
 // quiet moves together), from the men alone.
 inline uint32_t wordBound(const Position& p, uint32_t side) {
-  const uint32_t b = side ^ 1;
   const Bitboard* pb = p.pieceBitboards;
   const Bitboard seventh = side ? Rank7 : Rank2;
-  const uint32_t pawns = popCount(pb[WhitePawn + b]);
-  const uint32_t promoting = popCount(pb[WhitePawn + b] & seventh);
-  return 8 * popCount(pb[WhiteKnight + b]) + 13 * popCount(pb[WhiteBishop + b]) +
-         14 * popCount(pb[WhiteRook + b]) + 27 * popCount(pb[WhiteQueen + b]) +
+  const uint32_t pawns = popCount(pb[pieceCode(WhitePawn, side)]);
+  const uint32_t promoting = popCount(pb[pieceCode(WhitePawn, side)] & seventh);
+  return 8 * popCount(pb[pieceCode(WhiteKnight, side)]) + 13 * popCount(pb[pieceCode(WhiteBishop, side)]) +
+         14 * popCount(pb[pieceCode(WhiteRook, side)]) + 27 * popCount(pb[pieceCode(WhiteQueen, side)]) +
          8 + 2 + 4 * (pawns - promoting) + 12 * promoting;
 }
 
@@ -46,25 +46,20 @@ struct SliderAttackCache {
 // How a pass treats the slider attack cache: none, store each set, or read each set back.
 enum CacheUse { NoCache = 0, StoreSets = 1, ReadSets = 2 };
 
-// Moves of the men of one code onto the target set (enemy men for captures, with Captura from
-// the board; empty squares for quiet moves).
-template <uint32_t Side, bool Bounded, int Kind, bool Captures, int Use = NoCache>
-inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code, Bitboard targets,
+// Moves of the side's men of one kind (named by its white code) onto the target set (enemy men
+// for captures, with Captura from the board; empty squares for quiet moves).
+template <uint32_t Side, bool Bounded, uint32_t WhiteCode, bool Captures, int Use = NoCache>
+inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, Bitboard targets,
                        SliderAttackCache* cache = nullptr) {
+  constexpr uint32_t code = pieceCode(WhiteCode, Side);
   scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
     Bitboard attacks;
-    if constexpr (Kind == 0) {
+    if constexpr (WhiteCode == WhiteKnight) {
       attacks = knightAttacks[from];
     } else if constexpr (Use == ReadSets) {
       attacks = cache->sets[cache->next++];
     } else {
-      if constexpr (Kind == 1) {
-        attacks = p.rookAttacksFrom(from);
-      } else if constexpr (Kind == 2) {
-        attacks = p.bishopAttacksFrom(from);
-      } else {
-        attacks = p.queenAttacksFrom(from);
-      }
+      attacks = pieceAttacks<WhiteCode>(p, from);
       if constexpr (Use == StoreSets) cache->sets[cache->next++] = attacks;
     }
     const Move base = (Move)from | (code << 12);
@@ -80,22 +75,22 @@ inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code,
 
 template <uint32_t Side, bool Bounded, int Use = NoCache>
 void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
-  constexpr uint32_t b = Side ^ 1;  // 0 for White codes, 1 for Black codes
+  constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare: [0] White, [1] Black
   const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
   const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
 
-  pieceMoves<Side, Bounded, 0, true, Use>(p, w, WhiteKnight + b, enemy, cache);
-  pieceMoves<Side, Bounded, 1, true, Use>(p, w, WhiteRook + b, enemy, cache);
-  pieceMoves<Side, Bounded, 2, true, Use>(p, w, WhiteBishop + b, enemy, cache);
-  pieceMoves<Side, Bounded, 3, true, Use>(p, w, WhiteQueen + b, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteKnight, true, Use>(p, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteRook, true, Use>(p, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteBishop, true, Use>(p, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteQueen, true, Use>(p, w, enemy, cache);
 
-  const int king = p.kingSquare[b];
-  const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
+  const int king = p.kingSquare[kingIndex];
+  const Move kingBase = (Move)king | (pieceCode(WhiteKing, Side) << 12);
   scanForward(kingAttacks[king] & enemy, [&](int to) {
     w.add(kingBase | ((Move)to << 6) | (p.board[to] << 16));
   });
 
-  const uint32_t pawn = WhitePawn + b;
+  constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
   const Bitboard pawns = p.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
 
@@ -128,7 +123,7 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
       if (file != 0 && p.board[left] == pawn) w.addPromotions((Move)left | capturePart, Side);
       if (file != 7 && p.board[right] == pawn) w.addPromotions((Move)right | capturePart, Side);
     } else if ((uint32_t)to == p.epSquare) {
-      const Move epPart = toPart | ((WhitePawn + Side) << 16) | AlPasoFlag;
+      const Move epPart = toPart | (pieceCode(WhitePawn, Side ^ 1) << 16) | AlPasoFlag;
       if (file != 0 && p.board[left] == pawn) w.add((Move)left | epPart);
       if (file != 7 && p.board[right] == pawn) w.add((Move)right | epPart);
     } else {
@@ -157,39 +152,43 @@ inline bool squaresSafe(const Position& p, Bitboard squares, uint8_t enemyIsWhit
 
 template <uint32_t Side, bool Bounded, int Use = NoCache>
 void quietMoves(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
-  constexpr uint32_t b = Side ^ 1;
+  constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare and kingStartSquare: [0] White, [1] Black
   const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
   const Bitboard empty = ~occupied;
   constexpr uint8_t enemyIsWhite = Side ^ 1;
 
-  // Castling: king side, then queen side.
+  // Castling: king side, then queen side. The king goes to g1 or c1 (g8, c8) from its start
+  // square in either variant; the word carries the target and the king's code, the caller's
+  // start square is added.
   const uint32_t rights = p.castling;
-  constexpr uint32_t kingRight = Side ? 16 : 64;
-  constexpr uint32_t queenRight = Side ? 32 : 128;
+  constexpr uint32_t kingRight = Side ? CastleWhiteKing : CastleBlackKing;
+  constexpr uint32_t queenRight = Side ? CastleWhiteQueen : CastleBlackQueen;
   constexpr int kingWing = Side ? 0 : 2;
   constexpr int queenWing = Side ? 1 : 3;
+  constexpr Move kingSideCastle = makeMoveWord(0, Side ? G1 : G8, pieceCode(WhiteKing, Side)) | EnroqueCorto;
+  constexpr Move queenSideCastle = makeMoveWord(0, Side ? C1 : C8, pieceCode(WhiteKing, Side)) | EnroqueLargo;
   if (rights & (kingRight | queenRight)) {
-    const Move from = (Move)p.kingStartSquare[b];
+    const Move from = (Move)p.kingStartSquare[kingIndex];
     if ((rights & kingRight) && !(castlingEmpty[kingWing] & occupied) &&
         squaresSafe(p, castlingSafe[kingWing], enemyIsWhite)) {
-      w.add(from | (Side ? 0x04005F80u : 0x04006180u));
+      w.add(from | kingSideCastle);
     }
     if ((rights & queenRight) && !(castlingEmpty[queenWing] & occupied) &&
         squaresSafe(p, castlingSafe[queenWing], enemyIsWhite)) {
-      w.add(from | (Side ? 0x08005E80u : 0x08006080u));
+      w.add(from | queenSideCastle);
     }
   }
 
-  pieceMoves<Side, Bounded, 0, false, Use>(p, w, WhiteKnight + b, empty, cache);
-  pieceMoves<Side, Bounded, 1, false, Use>(p, w, WhiteRook + b, empty, cache);
-  pieceMoves<Side, Bounded, 2, false, Use>(p, w, WhiteBishop + b, empty, cache);
-  pieceMoves<Side, Bounded, 3, false, Use>(p, w, WhiteQueen + b, empty, cache);
+  pieceMoves<Side, Bounded, WhiteKnight, false, Use>(p, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteRook, false, Use>(p, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteBishop, false, Use>(p, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteQueen, false, Use>(p, w, empty, cache);
 
-  const int king = p.kingSquare[b];
-  const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
+  const int king = p.kingSquare[kingIndex];
+  const Move kingBase = (Move)king | (pieceCode(WhiteKing, Side) << 12);
   scanForward(kingAttacks[king] & empty, [&](int to) { w.add(kingBase | ((Move)to << 6)); });
 
-  const uint32_t pawn = WhitePawn + b;
+  constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
   const Bitboard pawns = p.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
   if constexpr (Side) {
@@ -209,33 +208,29 @@ void quietMoves(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* ca
   }
 }
 
+// Quiet moves of the side's men of one kind after which the man attacks the enemy king from its
+// target (occupancy unchanged).
+template <uint32_t Side, bool Bounded, uint32_t WhiteCode>
+inline void quietChecksOf(const Position& p, MoveWriter<Bounded>& w) {
+  const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
+  const Bitboard enemyKing = setMask[p.kingSquare[Side]];  // kingSquare: [0] White, [1] Black
+  constexpr uint32_t code = pieceCode(WhiteCode, Side);
+  scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
+    const Move base = (Move)from | (code << 12);
+    scanBySide<Side>(pieceAttacks<WhiteCode>(p, from) & empty, [&](int to) {
+      if (pieceAttacks<WhiteCode>(p, to) & enemyKing) w.add(base | ((Move)to << 6));
+    });
+  });
+}
+
 // Quiet moves of queens, rooks, bishops and knights after which the man attacks the enemy king
 // from its target (occupancy unchanged).
 template <uint32_t Side, bool Bounded>
 void quietChecks(const Position& p, MoveWriter<Bounded>& w) {
-  constexpr uint32_t b = Side ^ 1;
-  const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
-  const Bitboard enemyKing = setMask[p.kingSquare[Side]];
-  auto run = [&](uint32_t code, int kind) {
-    scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
-      auto attacksOf = [&](int s) -> Bitboard {
-        switch (kind) {
-          case 0: return knightAttacks[s];
-          case 1: return p.rookAttacksFrom(s);
-          case 2: return p.bishopAttacksFrom(s);
-          default: return p.queenAttacksFrom(s);
-        }
-      };
-      const Move base = (Move)from | (code << 12);
-      scanBySide<Side>(attacksOf(from) & empty, [&](int to) {
-        if (attacksOf(to) & enemyKing) w.add(base | ((Move)to << 6));
-      });
-    });
-  };
-  run(WhiteQueen + b, 3);
-  run(WhiteRook + b, 1);
-  run(WhiteBishop + b, 2);
-  run(WhiteKnight + b, 0);
+  quietChecksOf<Side, Bounded, WhiteQueen>(p, w);
+  quietChecksOf<Side, Bounded, WhiteRook>(p, w);
+  quietChecksOf<Side, Bounded, WhiteBishop>(p, w);
+  quietChecksOf<Side, Bounded, WhiteKnight>(p, w);
 }
 
 template <bool Bounded>
@@ -257,13 +252,12 @@ inline void runQuietChecks(const Position& p, MoveWriter<Bounded>& w) {
 // only otherwise the bound by kinds is counted.
 inline bool mayOverflow(const Position& p, uint32_t start) {
   const uint32_t side = p.sideToMove & 1;
-  const uint32_t b = side ^ 1;
   const Bitboard* pb = p.pieceBitboards;
-  const Bitboard queens = pb[WhiteQueen + b];
+  const Bitboard queens = pb[pieceCode(WhiteQueen, side)];
   const Bitboard beyondTwo = queens & (queens - 1) & ((queens & (queens - 1)) - 1);
   // The men the generators iterate, the king aside.
-  const Bitboard men = pb[WhitePawn + b] | pb[WhiteKnight + b] | pb[WhiteBishop + b] |
-                       pb[WhiteRook + b] | queens;
+  const Bitboard men = pb[pieceCode(WhitePawn, side)] | pb[pieceCode(WhiteKnight, side)] |
+                       pb[pieceCode(WhiteBishop, side)] | pb[pieceCode(WhiteRook, side)] | queens;
   if (start <= 10 && beyondTwo == 0 && popCount(men) <= 15) return false;
   return start + wordBound(p, side) > (uint32_t)ListCapacity;
 }

@@ -98,3 +98,7 @@ constexpr Move makeMoveWord(uint32_t from, uint32_t to, uint32_t piece, uint32_t
 }
 
 constexpr uint32_t colourOf(uint32_t code) { return code & 1; }
+
+// The code of a kind of man in a colour (1 White, 0 Black), the kind named by its white code:
+// pieceCode(WhiteRook, White) is WhiteRook, pieceCode(WhiteRook, Black) is BlackRook.
+constexpr uint32_t pieceCode(uint32_t whiteCode, uint32_t colour) { return whiteCode + (colour ^ 1); }
