@@ -24,8 +24,8 @@ namespace {
 
 // Upper bound on the words the side's men could give in one full generation (captures and
 // quiet moves together), from the men alone.
-inline uint32_t wordBound(const Position& p, uint32_t side) {
-  const Bitboard* pb = p.pieceBitboards;
+inline uint32_t wordBound(const Position& pos, uint32_t side) {
+  const Bitboard* pb = pos.pieceBitboards;
   const Bitboard seventh = side ? Rank7 : Rank2;
   const uint32_t pawns = popCount(pb[pieceCode(WhitePawn, side)]);
   const uint32_t promoting = popCount(pb[pieceCode(WhitePawn, side)] & seventh);
@@ -49,23 +49,23 @@ enum CacheUse { NoCache = 0, StoreSets = 1, ReadSets = 2 };
 // Moves of the side's men of one kind (named by its white code) onto the target set (enemy men
 // for captures, with Captura from the board; empty squares for quiet moves).
 template <uint32_t Side, bool Bounded, uint32_t WhiteCode, bool Captures, int Use = NoCache>
-inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, Bitboard targets,
+inline void pieceMoves(const Position& pos, MoveWriter<Bounded>& w, Bitboard targets,
                        SliderAttackCache* cache = nullptr) {
   constexpr uint32_t code = pieceCode(WhiteCode, Side);
-  scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
+  scanBySide<Side>(pos.pieceBitboards[code], [&](int from) {
     Bitboard attacks;
     if constexpr (WhiteCode == WhiteKnight) {
       attacks = knightAttacks[from];
     } else if constexpr (Use == ReadSets) {
       attacks = cache->sets[cache->next++];
     } else {
-      attacks = pieceAttacks<WhiteCode>(p, from);
+      attacks = pieceAttacks<WhiteCode>(pos, from);
       if constexpr (Use == StoreSets) cache->sets[cache->next++] = attacks;
     }
     const Move base = (Move)from | (code << 12);
     scanBySide<Side>(attacks & targets, [&](int to) {
       if constexpr (Captures) {
-        w.add(base | ((Move)to << 6) | (p.board[to] << 16));
+        w.add(base | ((Move)to << 6) | (pos.board[to] << 16));
       } else {
         w.add(base | ((Move)to << 6));
       }
@@ -74,24 +74,24 @@ inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, Bitboard targe
 }
 
 template <uint32_t Side, bool Bounded, int Use = NoCache>
-void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
+void captures(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
   constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare: [0] White, [1] Black
-  const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
-  const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
+  const Bitboard enemy = Side ? pos.occupiedBlack : pos.occupiedWhite;
+  const Bitboard empty = ~(pos.occupiedWhite | pos.occupiedBlack);
 
-  pieceMoves<Side, Bounded, WhiteKnight, true, Use>(p, w, enemy, cache);
-  pieceMoves<Side, Bounded, WhiteRook, true, Use>(p, w, enemy, cache);
-  pieceMoves<Side, Bounded, WhiteBishop, true, Use>(p, w, enemy, cache);
-  pieceMoves<Side, Bounded, WhiteQueen, true, Use>(p, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteKnight, true, Use>(pos, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteRook, true, Use>(pos, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteBishop, true, Use>(pos, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteQueen, true, Use>(pos, w, enemy, cache);
 
-  const int king = p.kingSquare[kingIndex];
+  const int king = pos.kingSquare[kingIndex];
   const Move kingBase = (Move)king | (pieceCode(WhiteKing, Side) << 12);
   scanForward(kingAttacks[king] & enemy, [&](int to) {
-    w.add(kingBase | ((Move)to << 6) | (p.board[to] << 16));
+    w.add(kingBase | ((Move)to << 6) | (pos.board[to] << 16));
   });
 
   constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
-  const Bitboard pawns = p.pieceBitboards[pawn];
+  const Bitboard pawns = pos.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
 
   // Promotions without capture.
@@ -109,7 +109,7 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
     targets = ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9);
   }
   Bitboard epBit = 0;
-  if (p.epSquare < 64) epBit = targets & setMask[p.epSquare];
+  if (pos.epSquare < 64) epBit = targets & setMask[pos.epSquare];
   targets = (targets & enemy) | epBit;
   if (!targets) return;
   const Bitboard lastRank = Side ? Rank8 : Rank1;
@@ -119,17 +119,17 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
     const int right = Side ? to + 9 : to - 7;
     const Move toPart = ((Move)to << 6) | pawnCode;
     if (setMask[to] & lastRank) {
-      const Move capturePart = toPart | (p.board[to] << 16);
-      if (file != 0 && p.board[left] == pawn) w.addPromotions((Move)left | capturePart, Side);
-      if (file != 7 && p.board[right] == pawn) w.addPromotions((Move)right | capturePart, Side);
-    } else if ((uint32_t)to == p.epSquare) {
+      const Move capturePart = toPart | (pos.board[to] << 16);
+      if (file != 0 && pos.board[left] == pawn) w.addPromotions((Move)left | capturePart, Side);
+      if (file != 7 && pos.board[right] == pawn) w.addPromotions((Move)right | capturePart, Side);
+    } else if ((uint32_t)to == pos.epSquare) {
       const Move epPart = toPart | (pieceCode(WhitePawn, Side ^ 1) << 16) | AlPasoFlag;
-      if (file != 0 && p.board[left] == pawn) w.add((Move)left | epPart);
-      if (file != 7 && p.board[right] == pawn) w.add((Move)right | epPart);
+      if (file != 0 && pos.board[left] == pawn) w.add((Move)left | epPart);
+      if (file != 7 && pos.board[right] == pawn) w.add((Move)right | epPart);
     } else {
-      const Move capturePart = toPart | (p.board[to] << 16);
-      if (file != 0 && p.board[left] == pawn) w.add((Move)left | capturePart);
-      if (file != 7 && p.board[right] == pawn) w.add((Move)right | capturePart);
+      const Move capturePart = toPart | (pos.board[to] << 16);
+      if (file != 0 && pos.board[left] == pawn) w.add((Move)left | capturePart);
+      if (file != 7 && pos.board[right] == pawn) w.add((Move)right | capturePart);
     }
   };
   if constexpr (Side) {
@@ -142,25 +142,25 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
 // Whether no square of the set is attacked by the enemy on the current occupancy (the same
 // answer as attackersTo of the square meeting the enemy men, with the early exits of
 // isSquareAttacked).
-inline bool squaresSafe(const Position& p, Bitboard squares, uint8_t enemyIsWhite) {
+inline bool squaresSafe(const Position& pos, Bitboard squares, uint8_t enemyIsWhite) {
   while (squares) {
     const int s = popLowest(squares);
-    if (p.isSquareAttacked(s, enemyIsWhite)) return false;
+    if (pos.isSquareAttacked(s, enemyIsWhite)) return false;
   }
   return true;
 }
 
 template <uint32_t Side, bool Bounded, int Use = NoCache>
-void quietMoves(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
+void quietMoves(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
   constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare and kingStartSquare: [0] White, [1] Black
-  const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
+  const Bitboard occupied = pos.occupiedWhite | pos.occupiedBlack;
   const Bitboard empty = ~occupied;
   constexpr uint8_t enemyIsWhite = Side ^ 1;
 
   // Castling: king side, then queen side. The king goes to g1 or c1 (g8, c8) from its start
   // square in either variant; the word carries the target and the king's code, the caller's
   // start square is added.
-  const uint32_t rights = p.castling;
+  const uint32_t rights = pos.castling;
   constexpr uint32_t kingRight = Side ? CastleWhiteKing : CastleBlackKing;
   constexpr uint32_t queenRight = Side ? CastleWhiteQueen : CastleBlackQueen;
   constexpr int kingWing = Side ? 0 : 2;
@@ -168,28 +168,28 @@ void quietMoves(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* ca
   constexpr Move kingSideCastle = makeMoveWord(0, Side ? G1 : G8, pieceCode(WhiteKing, Side)) | EnroqueCorto;
   constexpr Move queenSideCastle = makeMoveWord(0, Side ? C1 : C8, pieceCode(WhiteKing, Side)) | EnroqueLargo;
   if (rights & (kingRight | queenRight)) {
-    const Move from = (Move)p.kingStartSquare[kingIndex];
+    const Move from = (Move)pos.kingStartSquare[kingIndex];
     if ((rights & kingRight) && !(castlingEmpty[kingWing] & occupied) &&
-        squaresSafe(p, castlingSafe[kingWing], enemyIsWhite)) {
+        squaresSafe(pos, castlingSafe[kingWing], enemyIsWhite)) {
       w.add(from | kingSideCastle);
     }
     if ((rights & queenRight) && !(castlingEmpty[queenWing] & occupied) &&
-        squaresSafe(p, castlingSafe[queenWing], enemyIsWhite)) {
+        squaresSafe(pos, castlingSafe[queenWing], enemyIsWhite)) {
       w.add(from | queenSideCastle);
     }
   }
 
-  pieceMoves<Side, Bounded, WhiteKnight, false, Use>(p, w, empty, cache);
-  pieceMoves<Side, Bounded, WhiteRook, false, Use>(p, w, empty, cache);
-  pieceMoves<Side, Bounded, WhiteBishop, false, Use>(p, w, empty, cache);
-  pieceMoves<Side, Bounded, WhiteQueen, false, Use>(p, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteKnight, false, Use>(pos, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteRook, false, Use>(pos, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteBishop, false, Use>(pos, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteQueen, false, Use>(pos, w, empty, cache);
 
-  const int king = p.kingSquare[kingIndex];
+  const int king = pos.kingSquare[kingIndex];
   const Move kingBase = (Move)king | (pieceCode(WhiteKing, Side) << 12);
   scanForward(kingAttacks[king] & empty, [&](int to) { w.add(kingBase | ((Move)to << 6)); });
 
   constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
-  const Bitboard pawns = p.pieceBitboards[pawn];
+  const Bitboard pawns = pos.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
   if constexpr (Side) {
     const Bitboard single = ((pawns & ~Rank7) >> 8) & empty;
@@ -211,14 +211,14 @@ void quietMoves(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* ca
 // Quiet moves of the side's men of one kind after which the man attacks the enemy king from its
 // target (occupancy unchanged).
 template <uint32_t Side, bool Bounded, uint32_t WhiteCode>
-inline void quietChecksOf(const Position& p, MoveWriter<Bounded>& w) {
-  const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
-  const Bitboard enemyKing = setMask[p.kingSquare[Side]];  // kingSquare: [0] White, [1] Black
+inline void quietChecksOf(const Position& pos, MoveWriter<Bounded>& w) {
+  const Bitboard empty = ~(pos.occupiedWhite | pos.occupiedBlack);
+  const Bitboard enemyKing = setMask[pos.kingSquare[Side]];  // kingSquare: [0] White, [1] Black
   constexpr uint32_t code = pieceCode(WhiteCode, Side);
-  scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
+  scanBySide<Side>(pos.pieceBitboards[code], [&](int from) {
     const Move base = (Move)from | (code << 12);
-    scanBySide<Side>(pieceAttacks<WhiteCode>(p, from) & empty, [&](int to) {
-      if (pieceAttacks<WhiteCode>(p, to) & enemyKing) w.add(base | ((Move)to << 6));
+    scanBySide<Side>(pieceAttacks<WhiteCode>(pos, from) & empty, [&](int to) {
+      if (pieceAttacks<WhiteCode>(pos, to) & enemyKing) w.add(base | ((Move)to << 6));
     });
   });
 }
@@ -226,40 +226,40 @@ inline void quietChecksOf(const Position& p, MoveWriter<Bounded>& w) {
 // Quiet moves of queens, rooks, bishops and knights after which the man attacks the enemy king
 // from its target (occupancy unchanged).
 template <uint32_t Side, bool Bounded>
-void quietChecks(const Position& p, MoveWriter<Bounded>& w) {
-  quietChecksOf<Side, Bounded, WhiteQueen>(p, w);
-  quietChecksOf<Side, Bounded, WhiteRook>(p, w);
-  quietChecksOf<Side, Bounded, WhiteBishop>(p, w);
-  quietChecksOf<Side, Bounded, WhiteKnight>(p, w);
+void quietChecks(const Position& pos, MoveWriter<Bounded>& w) {
+  quietChecksOf<Side, Bounded, WhiteQueen>(pos, w);
+  quietChecksOf<Side, Bounded, WhiteRook>(pos, w);
+  quietChecksOf<Side, Bounded, WhiteBishop>(pos, w);
+  quietChecksOf<Side, Bounded, WhiteKnight>(pos, w);
 }
 
 template <bool Bounded>
-inline void runCaptures(const Position& p, MoveWriter<Bounded>& w) {
-  if (p.sideToMove & 1) captures<1, Bounded>(p, w); else captures<0, Bounded>(p, w);
+inline void runCaptures(const Position& pos, MoveWriter<Bounded>& w) {
+  if (pos.sideToMove & 1) captures<1, Bounded>(pos, w); else captures<0, Bounded>(pos, w);
 }
 template <bool Bounded>
-inline void runQuiet(const Position& p, MoveWriter<Bounded>& w) {
-  if (p.sideToMove & 1) quietMoves<1, Bounded>(p, w); else quietMoves<0, Bounded>(p, w);
+inline void runQuiet(const Position& pos, MoveWriter<Bounded>& w) {
+  if (pos.sideToMove & 1) quietMoves<1, Bounded>(pos, w); else quietMoves<0, Bounded>(pos, w);
 }
 template <bool Bounded>
-inline void runQuietChecks(const Position& p, MoveWriter<Bounded>& w) {
-  if (p.sideToMove & 1) quietChecks<1, Bounded>(p, w); else quietChecks<0, Bounded>(p, w);
+inline void runQuietChecks(const Position& pos, MoveWriter<Bounded>& w) {
+  if (pos.sideToMove & 1) quietChecks<1, Bounded>(pos, w); else quietChecks<0, Bounded>(pos, w);
 }
 
 // Whether the words of one generation appended at start could pass the end of the list. With
 // at most two queens and at most 15 men besides the king, one generation gives at most
 // 2 x 27 + 13 x 14 + 8 + 2 = 246 words, so a list holding at most 10 words cannot overflow;
 // only otherwise the bound by kinds is counted.
-inline bool mayOverflow(const Position& p, uint32_t start) {
-  const uint32_t side = p.sideToMove & 1;
-  const Bitboard* pb = p.pieceBitboards;
+inline bool mayOverflow(const Position& pos, uint32_t start) {
+  const uint32_t side = pos.sideToMove & 1;
+  const Bitboard* pb = pos.pieceBitboards;
   const Bitboard queens = pb[pieceCode(WhiteQueen, side)];
   const Bitboard beyondTwo = queens & (queens - 1) & ((queens & (queens - 1)) - 1);
   // The men the generators iterate, the king aside.
   const Bitboard men = pb[pieceCode(WhitePawn, side)] | pb[pieceCode(WhiteKnight, side)] |
                        pb[pieceCode(WhiteBishop, side)] | pb[pieceCode(WhiteRook, side)] | queens;
   if (start <= 10 && beyondTwo == 0 && popCount(men) <= 15) return false;
-  return start + wordBound(p, side) > (uint32_t)ListCapacity;
+  return start + wordBound(pos, side) > (uint32_t)ListCapacity;
 }
 
 }  // namespace

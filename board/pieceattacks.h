@@ -7,17 +7,17 @@
 #include "board/tables.h"
 
 template <uint32_t WhiteCode>
-inline Bitboard pieceAttacks(const Position& p, int square) {
+inline Bitboard pieceAttacks(const Position& pos, int square) {
   static_assert(WhiteCode == WhiteKnight || WhiteCode == WhiteBishop || WhiteCode == WhiteRook ||
                     WhiteCode == WhiteQueen,
                 "a knight, bishop, rook or queen");
   if constexpr (WhiteCode == WhiteKnight) {
     return knightAttacks[square];
   } else if constexpr (WhiteCode == WhiteBishop) {
-    return p.bishopAttacksFrom(square);
+    return pos.bishopAttacksFrom(square);
   } else if constexpr (WhiteCode == WhiteRook) {
-    return p.rookAttacksFrom(square);
+    return pos.rookAttacksFrom(square);
   } else {
-    return p.queenAttacksFrom(square);
+    return pos.queenAttacksFrom(square);
   }
 }

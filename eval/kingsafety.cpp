@@ -18,17 +18,17 @@ inline int fileDistance(int a, int b) { return a > b ? a - b : b - a; }
 
 }  // namespace
 
-int32_t whiteKingSafety(const Position& position, const PawnHashEntry& entry, bool endgame) {
-  const int king = position.kingSquare[0];
+int32_t whiteKingSafety(const Position& pos, const PawnHashEntry& entry, bool endgame) {
+  const int king = pos.kingSquare[0];
   const int kr = king >> 3;
   const int i = (king & 7) + 1;
 
   int32_t c = 0;
-  if (position.castling & WhiteCastledKingSide) {
+  if (pos.castling & WhiteCastledKingSide) {
     c = 24;
-  } else if (position.castling & WhiteCastledQueenSide) {
+  } else if (pos.castling & WhiteCastledQueenSide) {
     c = 20;
-  } else if (king != position.kingStartSquare[0]) {
+  } else if (king != pos.kingStartSquare[0]) {
     c = entry.whitePawnsOnFile[i] ? -7 : -15;
   }
   if (endgame) return c;
@@ -47,7 +47,7 @@ int32_t whiteKingSafety(const Position& position, const PawnHashEntry& entry, bo
   }
 
   // Storm against a king at least three files away.
-  const int enemyKing = position.kingSquare[1];
+  const int enemyKing = pos.kingSquare[1];
   if (fileDistance(king & 7, enemyKing & 7) >= 3) {
     const int j = (enemyKing & 7) + 1;
     const int32_t t = 18 - entry.whiteRearmostRow[j - 1] - entry.whiteRearmostRow[j] -
@@ -60,17 +60,17 @@ int32_t whiteKingSafety(const Position& position, const PawnHashEntry& entry, bo
   return c;
 }
 
-int32_t blackKingSafety(const Position& position, const PawnHashEntry& entry, bool endgame) {
-  const int king = position.kingSquare[1];
+int32_t blackKingSafety(const Position& pos, const PawnHashEntry& entry, bool endgame) {
+  const int king = pos.kingSquare[1];
   const int kr = king >> 3;
   const int i = (king & 7) + 1;
 
   int32_t c = 0;
-  if (position.castling & BlackCastledKingSide) {
+  if (pos.castling & BlackCastledKingSide) {
     c = 24;
-  } else if (position.castling & BlackCastledQueenSide) {
+  } else if (pos.castling & BlackCastledQueenSide) {
     c = 20;
-  } else if (king != position.kingStartSquare[1]) {
+  } else if (king != pos.kingStartSquare[1]) {
     c = entry.blackPawnsOnFile[i] ? -7 : -15;
   }
   if (endgame) return c;
@@ -87,7 +87,7 @@ int32_t blackKingSafety(const Position& position, const PawnHashEntry& entry, bo
     }
   }
 
-  const int enemyKing = position.kingSquare[0];
+  const int enemyKing = pos.kingSquare[0];
   if (fileDistance(king & 7, enemyKing & 7) >= 3) {
     const int j = (enemyKing & 7) + 1;
     const int32_t t = 18 - (7 - entry.blackRearmostRow[j - 1]) - (7 - entry.blackRearmostRow[j]) -

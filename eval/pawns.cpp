@@ -43,7 +43,7 @@ constexpr EmptyFacts emptyFacts{};
 
 }  // namespace
 
-void evaluatePawns(const Position& position, PawnHashEntry& entry) {
+void evaluatePawns(const Position& pos, PawnHashEntry& entry) {
   ++searchStats.pawnHashStores;
 
   std::memcpy(entry.blackPawnsOnFile, emptyFacts.blackPawnsOnFile, sizeof entry.blackPawnsOnFile);
@@ -52,10 +52,10 @@ void evaluatePawns(const Position& position, PawnHashEntry& entry) {
   std::memcpy(entry.blackRearmostRow, emptyFacts.blackRearmostRow, sizeof entry.blackRearmostRow);
   entry.whitePawnAttackSet = 0;
   entry.blackPawnAttackSet = 0;
-  entry.pawnKey = position.pawnKey;
+  entry.pawnKey = pos.pawnKey;
 
-  const Bitboard whitePawns = position.pieceBitboards[WhitePawn];
-  const Bitboard blackPawns = position.pieceBitboards[BlackPawn];
+  const Bitboard whitePawns = pos.pieceBitboards[WhitePawn];
+  const Bitboard blackPawns = pos.pieceBitboards[BlackPawn];
 
   // First pass: file counts, rearmost rows and attack sets.
   for (Bitboard set = whitePawns; set;) {
