@@ -117,7 +117,31 @@ const int32_t bishopPairBonus[17] = {60, 60, 60, 60, 55, 40, 35, 30, 30,
 
 namespace {
 
+// The evaluation's terms, in hundredths of a pawn.
+// Material imbalance: minors are knights and bishops, majors rooks and twice the queens.
+constexpr int32_t ImbalancePhaseLimit = 3;       // both sides at most this many phase units: none
+constexpr int32_t QueenAgainstRooksBonus = 60;   // equal minors and majors, a queen against none
+constexpr int32_t ImbalanceBonus = 120;          // more minors, or more majors, or a piece for pawns
+constexpr int32_t ExchangeBonus = 30;            // a minor for a major the other way round
+// Development (standard chess only).
+constexpr int32_t BlockedCentrePawnCost = 5;     // d- or e-pawn at home with the square ahead taken
+constexpr int32_t BlockedQueenPawnCost = 5;      // c-pawn behind its knight against d4/d5 pawns
+// The endgame flag: either side's pieces worth at most this many phase units.
+constexpr int32_t EndgamePhaseLimit = 14;
+// Trapped bishops, once a side.
 constexpr int32_t TrappedBishopCost = 180;
+// Bishop colour: per own pawn on the squares of the lone bishop's colour.
+constexpr int32_t BishopColourPawnCost = 4;
+// Rooks on open and half-open files.
+constexpr int32_t RookOpenFileBonus = 3;
+constexpr int32_t RookDoubledOpenFileBonus = 10;  // another own rook still to come on that file
+constexpr int32_t RookHalfOpenFileBonus = 8;      // only enemy pawns on the file
+// Outposts: a knight's outpost is worth this much more than the table value.
+constexpr int32_t KnightOutpostBonus = 3;
+// Bishop mobility: per safe square.
+constexpr int32_t BishopSafeSquareValue = 3;
+// The largest rook mobility count the table holds.
+constexpr int RookMobilityMax = 14;
 
 inline int32_t bounded(int64_t score) {
   if (score > EvaluationBound) return EvaluationBound;
@@ -157,7 +181,7 @@ inline int32_t pairBonus(const Position& pos) {
 
 inline int32_t rookMobilityValue(const Position& pos, int square) {
   int squares = pos.rookMobility(square);
-  if (squares > 14) squares = 14;
+  if (squares > RookMobilityMax) squares = RookMobilityMax;
   if (squares < 0) squares = 0;
   return rookMobilityTable[squares];
 }
@@ -165,7 +189,7 @@ inline int32_t rookMobilityValue(const Position& pos, int square) {
 }  // namespace
 
 int32_t materialImbalance(const Position& pos) {
-  if (pos.phase[1] <= 3 && pos.phase[0] <= 3) return 0;
+  if (pos.phase[1] <= ImbalancePhaseLimit && pos.phase[0] <= ImbalancePhaseLimit) return 0;
   const int whiteQueens = popCount(pos.pieceBitboards[WhiteQueen]);
   const int blackQueens = popCount(pos.pieceBitboards[BlackQueen]);
   const int dN = popCount(pos.pieceBitboards[WhiteKnight] | pos.pieceBitboards[WhiteBishop]) -
@@ -173,25 +197,25 @@ int32_t materialImbalance(const Position& pos) {
   const int dM = popCount(pos.pieceBitboards[WhiteRook]) + 2 * whiteQueens -
                  popCount(pos.pieceBitboards[BlackRook]) - 2 * blackQueens;
   if (dN == 0 && dM == 0) {
-    if (whiteQueens && !blackQueens) return 60;
-    if (blackQueens && !whiteQueens) return -60;
+    if (whiteQueens && !blackQueens) return QueenAgainstRooksBonus;
+    if (blackQueens && !whiteQueens) return -QueenAgainstRooksBonus;
     return 0;
   }
-  if (dN == 0) return dM > 0 ? 120 : -120;
-  if (dM == 0) return dN > 0 ? 120 : -120;
+  if (dN == 0) return dM > 0 ? ImbalanceBonus : -ImbalanceBonus;
+  if (dM == 0) return dN > 0 ? ImbalanceBonus : -ImbalanceBonus;
   if (dM == -1) {
-    if (dN >= 2) return 120;
-    if (dN == 1) return -30;
+    if (dN >= 2) return ImbalanceBonus;
+    if (dN == 1) return -ExchangeBonus;
     return 0;
   }
   if (dM == 1) {
-    if (dN <= -2) return -120;
-    if (dN == -1) return 30;
+    if (dN <= -2) return -ImbalanceBonus;
+    if (dN == -1) return ExchangeBonus;
     return 0;
   }
   if (dM == 2 || dM == -2) {
-    if (dN >= 3) return 120;
-    if (dN <= -3) return -120;
+    if (dN >= 3) return ImbalanceBonus;
+    if (dN <= -3) return -ImbalanceBonus;
     return 0;
   }
   return 0;
@@ -200,11 +224,11 @@ int32_t materialImbalance(const Position& pos) {
 int32_t whiteDevelopment(const Position& pos) {
   if (settings.gameVariant != Variant::Normal) return 0;
   int32_t d = 0;
-  if (holds(pos, D2, WhitePawn) && pos.board[D3] != Empty) d -= 5;
-  if (holds(pos, E2, WhitePawn) && pos.board[E3] != Empty) d -= 5;
+  if (holds(pos, D2, WhitePawn) && pos.board[D3] != Empty) d -= BlockedCentrePawnCost;
+  if (holds(pos, E2, WhitePawn) && pos.board[E3] != Empty) d -= BlockedCentrePawnCost;
   if (holds(pos, C2, WhitePawn) && holds(pos, C3, WhiteKnight) && holds(pos, D4, WhitePawn) &&
       holds(pos, D5, BlackPawn))
-    d -= 5;
+    d -= BlockedQueenPawnCost;
   const Bitboard queens = pos.pieceBitboards[WhiteQueen];
   if (queens) d += queenDevelopmentTable[lowestSquare(queens)];
   return d;
@@ -213,11 +237,11 @@ int32_t whiteDevelopment(const Position& pos) {
 int32_t blackDevelopment(const Position& pos) {
   if (settings.gameVariant != Variant::Normal) return 0;
   int32_t d = 0;
-  if (holds(pos, D7, BlackPawn) && pos.board[D6] != Empty) d -= 5;
-  if (holds(pos, E7, BlackPawn) && pos.board[E6] != Empty) d -= 5;
+  if (holds(pos, D7, BlackPawn) && pos.board[D6] != Empty) d -= BlockedCentrePawnCost;
+  if (holds(pos, E7, BlackPawn) && pos.board[E6] != Empty) d -= BlockedCentrePawnCost;
   if (holds(pos, C7, BlackPawn) && holds(pos, C6, BlackKnight) && holds(pos, D5, BlackPawn) &&
       holds(pos, D4, WhitePawn))
-    d -= 5;
+    d -= BlockedQueenPawnCost;
   const Bitboard queens = pos.pieceBitboards[BlackQueen];
   if (queens) d += queenDevelopmentTable[highestSquare(queens) ^ 56];
   return d;
@@ -234,7 +258,7 @@ int32_t bishopSafeMobility(const Position& pos, int square) {
     reach &= ~pos.occupiedBlack;
     reach &= ~(((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7));
   }
-  return 3 * popCount(reach);
+  return BishopSafeSquareValue * popCount(reach);
 }
 
 int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
@@ -261,7 +285,7 @@ int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
   int64_t s = materialBalance + materialImbalance(pos);
 
   // The endgame: either side's pieces worth at most 14 phase units (a queen and a rook, say).
-  const bool endgame = pos.phase[1] <= 14 || pos.phase[0] <= 14;
+  const bool endgame = pos.phase[1] <= EndgamePhaseLimit || pos.phase[0] <= EndgamePhaseLimit;
 
   // Development, while the king-side right is held or a minor piece is still at home.
   if ((pos.castling & CastleWhiteKing) || ((whiteKnights | whiteBishops) & Rank1))
@@ -289,16 +313,16 @@ int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
   if (popCount(whiteBishops) == 2) {
     s += pairBonus(pos);
   } else if (whiteBishops & darkSquares) {
-    s -= 4 * popCount(whitePawns & darkSquares);
+    s -= BishopColourPawnCost * popCount(whitePawns & darkSquares);
   } else if (whiteBishops) {
-    s -= 4 * popCount(whitePawns & lightSquares);
+    s -= BishopColourPawnCost * popCount(whitePawns & lightSquares);
   }
   if (popCount(blackBishops) == 2) {
     s -= pairBonus(pos);
   } else if (blackBishops & darkSquares) {
-    s += 4 * popCount(blackPawns & darkSquares);
+    s += BishopColourPawnCost * popCount(blackPawns & darkSquares);
   } else if (blackBishops) {
-    s += 4 * popCount(blackPawns & lightSquares);
+    s += BishopColourPawnCost * popCount(blackPawns & lightSquares);
   }
 
   // Lazy exit: outside the window by more than the largest positional swing seen.
@@ -324,10 +348,10 @@ int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
     const Bitboard file = fileMask[square & 7];
     if (!(whitePawns & file)) {
       if (!(blackPawns & file)) {
-        s += 3;
-        if (set & file) s += 10;  // another rook of ours still to come on this file
+        s += RookOpenFileBonus;
+        if (set & file) s += RookDoubledOpenFileBonus;
       } else {
-        s += 8;
+        s += RookHalfOpenFileBonus;
       }
     }
   }
@@ -337,10 +361,10 @@ int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
     const Bitboard file = fileMask[square & 7];
     if (!(blackPawns & file)) {
       if (!(whitePawns & file)) {
-        s -= 3;
-        if (set & file) s -= 10;
+        s -= RookOpenFileBonus;
+        if (set & file) s -= RookDoubledOpenFileBonus;
       } else {
-        s -= 8;
+        s -= RookHalfOpenFileBonus;
       }
     }
   }
@@ -366,14 +390,14 @@ int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
     const int square = popLowest(set);
     const int32_t o = outpostTable[square];
     if (o && !(blackPawns & northAdjacentSpan[square]))
-      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * (o + 3) : o + 3;
+      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus) : o + KnightOutpostBonus;
     s += knightSquareTable[square];
   }
   for (Bitboard set = blackKnights; set;) {
     const int square = popHighest(set);
     const int32_t o = outpostTable[square ^ 56];
     if (o && !(whitePawns & southAdjacentSpan[square]))
-      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * (o + 3) : o + 3;
+      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus) : o + KnightOutpostBonus;
     s -= knightSquareTable[square ^ 56];
   }
 
