@@ -217,7 +217,7 @@ inline int plainMoves(const Position& pos, Move* out) {
           if (!ownsSquare(pos, 8 * r + f)) add(from, 8 * r + f);
         }
         const int wingBase = us ? 0 : 2;
-        const uint32_t rights[2] = {us ? 16u : 64u, us ? 32u : 128u};
+        const uint32_t rights[2] = {us ? CastleWhiteKing : CastleBlackKing, us ? CastleWhiteQueen : CastleBlackQueen};
         const int kingTo[2] = {us ? 62 : 6, us ? 58 : 2};
         const Bitboard occ = pos.occupiedWhite | pos.occupiedBlack;
         for (int side = 0; side < 2; ++side) {

@@ -53,7 +53,7 @@ class FenTest : public ::testing::Test {
     for (int s = 0; s < 64; ++s) EXPECT_EQ(position.board[s], startBoard[s]) << "square " << s;
     EXPECT_EQ(position.sideToMove, 1u);
     EXPECT_EQ(position.ply, 0);
-    EXPECT_EQ(position.castling, 240u);
+    EXPECT_EQ(position.castling, CastleAllRights);
     EXPECT_EQ(position.epSquare, 64u);
     EXPECT_EQ(position.halfmoveClock, 0);
     EXPECT_EQ(position.hashKey, StartKey);
@@ -81,7 +81,7 @@ TEST_F(FenTest, AfterOneE4) {
   EXPECT_EQ(position.sideToMove, 0u);
   EXPECT_EQ(position.epSquare, 44u);
   EXPECT_EQ(position.ply, 1);
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.bookGate, 70);
   EXPECT_EQ(position.board[36], static_cast<uint32_t>(WhitePawn));
   EXPECT_EQ(position.board[52], 0u);
@@ -120,7 +120,7 @@ TEST_F(FenTest, SideFieldFallsBackToWhiteAndIsReadAsCastling) {
   EXPECT_EQ(setUp("r3k3/8/8/8/8/8/8/4K3 Kq"), "FEN error: WCK flag is set, but there isn't white kingside rook\n");
   EXPECT_EQ(setUp("r3k3/8/8/8/8/8/8/4K3 q -"), "");
   EXPECT_EQ(position.sideToMove, 1u);
-  EXPECT_EQ(position.castling, 128u);
+  EXPECT_EQ(position.castling, CastleBlackQueen);
   EXPECT_EQ(position.ply, 0);
 }
 
@@ -277,7 +277,7 @@ TEST_F(FenTest, EnPassantSquareOnlyAfterADoubleStep) {
 TEST_F(FenTest, StandardCastlingRightsNeedTheCornerRook) {
   // Rooks on a1 and c1: the queen-side right belongs to the corner rook.
   EXPECT_EQ(setUp("r3k2r/8/8/8/8/8/8/R1R1K2R w KQkq - 0 1"), "");
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.rookStartSquare[1], 63);
   EXPECT_EQ(castlingEmpty[1], setMask[57] | setMask[58] | setMask[59]);
@@ -319,7 +319,7 @@ TEST_F(FenTest, StandardCastlingRightsNeedTheCornerRook) {
 TEST_F(FenTest, FischerRandomRookStartSquares) {
   settings.gameVariant = Variant::FischerRandom;
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/RK5R w KQ - 0 1"), "");
-  EXPECT_EQ(position.castling, 48u);
+  EXPECT_EQ(position.castling, CastleWhiteRights);
   EXPECT_EQ(position.kingStartSquare[0], 57);
   EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.rookStartSquare[1], 63);
@@ -332,20 +332,20 @@ TEST_F(FenTest, FischerRandomRookStartSquares) {
   EXPECT_EQ(position.rookStartSquare[1], 63);
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/R1RK4 w Q - 0 1"), "");
   EXPECT_EQ(position.rookStartSquare[0], 58);
-  EXPECT_EQ(position.castling, 32u);
+  EXPECT_EQ(position.castling, CastleWhiteQueen);
   // A rook off the corner carries a right only here.
   EXPECT_EQ(setUp("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1"), "");
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.rookStartSquare[0], 57);
   EXPECT_EQ(position.rookStartSquare[1], 62);
   EXPECT_EQ(position.rookStartSquare[2], 1);
   EXPECT_EQ(position.rookStartSquare[3], 6);
   // A king on its castling square is fine in Fischer random chess.
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/6KR w K - 0 1"), "");
-  EXPECT_EQ(position.castling, 16u);
+  EXPECT_EQ(position.castling, CastleWhiteKing);
   // The tricky positions with rooks off the corners.
   EXPECT_EQ(setUp("r1k1r2q/p1ppp1pp/8/8/8/8/P1PPP1PP/R1K1R2Q w KQkq - 0 1"), "");
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.rookStartSquare[1], 60);
   // A failed Fischer random set-up restores the standard start squares.
@@ -456,7 +456,7 @@ TEST_F(FenTest, DumpBitboard) {
 
 TEST_F(FenTest, FenLineEndsAtALineFeed) {
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K2R w K - 3 7\nrubbish"), "");
-  EXPECT_EQ(position.castling, 16u);
+  EXPECT_EQ(position.castling, CastleWhiteKing);
   EXPECT_EQ(position.halfmoveClock, 3);
   EXPECT_EQ(position.ply, 12);
   EXPECT_EQ(setUp("  4k3/8/8/8/8/8/8/4K3   b   -   -   3   7"), "");

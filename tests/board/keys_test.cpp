@@ -99,7 +99,7 @@ TEST_F(Keys, NewGameResetsGameState) {
   EXPECT_EQ(searcher.gameResult, GameResult::None);
   EXPECT_EQ(position.history[3][4], 77);  // ordering tables are left alone
   EXPECT_EQ(position.ply, 0);
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.material[0], 3900);
   EXPECT_EQ(position.material[1], 3900);
   EXPECT_EQ(position.phase[0], 31);
