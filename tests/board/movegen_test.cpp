@@ -135,7 +135,7 @@ class QueenSideCastling : public ::testing::TestWithParam<CastleCase> {};
 TEST_P(QueenSideCastling, WrittenOnlyWhenCAndDSafeAndBCDEmpty) {
   Position& p = setUp(GetParam().fen);
   Generated g = generate(p);
-  const Move castle = (Move)sq("e1") | 0x08005E80u;
+  const Move castle = (Move)sq("e1") | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo);
   bool found = false;
   for (uint32_t i = 0; i < g.total; ++i) found |= g.list[i] == castle;
   EXPECT_EQ(found, GetParam().written) << GetParam().fen;
@@ -155,15 +155,15 @@ TEST(MoveGeneration, KingSideCastlingWrittenEvenInCheck) {
   ASSERT_TRUE(p.isInCheck());
   Generated g = generate(p);
   ASSERT_GT(g.total, g.captures);
-  EXPECT_EQ(g.list[g.captures], (Move)sq("e1") | 0x04005F80u);
+  EXPECT_EQ(g.list[g.captures], (Move)sq("e1") | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto));
 }
 
 TEST(MoveGeneration, CastlingWordsAndOrderBothWings) {
   Position& p = setUp("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
   Generated g = generate(p);
   ASSERT_GE(g.total, g.captures + 2);
-  EXPECT_EQ(g.list[g.captures], (Move)sq("e8") | 0x04006180u);
-  EXPECT_EQ(g.list[g.captures + 1], (Move)sq("e8") | 0x08006080u);
+  EXPECT_EQ(g.list[g.captures], (Move)sq("e8") | (makeMoveWord(0, G8, BlackKing) | EnroqueCorto));
+  EXPECT_EQ(g.list[g.captures + 1], (Move)sq("e8") | (makeMoveWord(0, C8, BlackKing) | EnroqueLargo));
 }
 
 TEST(MoveGeneration, FischerRandomKingAlreadyOnDestination) {
@@ -173,7 +173,7 @@ TEST(MoveGeneration, FischerRandomKingAlreadyOnDestination) {
   ASSERT_EQ(castlingSafe[0], 0u);
   Generated g = generate(p);
   ASSERT_GE(g.total, 1u);
-  EXPECT_EQ(g.list[0], 62u | 0x04005F80u);
+  EXPECT_EQ(g.list[0], 62u | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto));
   EXPECT_EQ(Origen(g.list[0]), 62u);
   EXPECT_EQ(Destino(g.list[0]), 62u);
   // With f1 occupied the word is not written.
