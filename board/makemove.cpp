@@ -205,6 +205,7 @@ void Position::makeNullMove() {
   ++halfmoveClock;
   sideToMove ^= 1;
   epSquare = NoSquare;
+  BRENVO_CHECK_POSITION(*this, "makeNullMove", 0);
 }
 
 void Position::unmakeNullMove() {
@@ -214,6 +215,7 @@ void Position::unmakeNullMove() {
   pawnKey ^= nullMoveKey;
   sideToMove ^= 1;
   epSquare = undoStack[ply & UndoStackMask].epSquare;
+  BRENVO_CHECK_POSITION(*this, "unmakeNullMove", 0);
 }
 
 void Position::makeMoveHashOnly(const Move* moves, int32_t index) {

@@ -4,6 +4,7 @@
 // castling go to makeSpecialMove / unmakeSpecialMove in board/makemove.cpp. The check test
 // that follows nearly every make is here too.
 // Included by board/position.h; do not include directly.
+#include "board/consistency.h"
 #include "board/tables.h"
 #include "board/rotated.h"
 #include "eval/piecevalues.h"
@@ -66,6 +67,7 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
   const Move m = moves[index];
   if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {
     makeSpecialMove(m);
+    BRENVO_CHECK_POSITION(*this, "makeMove", m);
     return;
   }
   // Quiet moves and plain captures of every man, pawn pushes included.
@@ -153,6 +155,7 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
   }
   hashKey = key;
   sideToMove ^= 1;
+  BRENVO_CHECK_POSITION(*this, "makeMove", m);
 }
 
 inline void Position::unmakeMove() {
@@ -175,6 +178,7 @@ inline void Position::unmakeMove() {
 
   if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {
     unmakeSpecialMove(m);
+    BRENVO_CHECK_POSITION(*this, "unmakeMove", m);
     return;
   }
   const uint32_t from = Origen(m), to = Destino(m), cap = Captura(m);
@@ -202,4 +206,5 @@ inline void Position::unmakeMove() {
   }
   if (p - WhiteKing < 2) kingSquare[p - WhiteKing] = (int32_t)from;
   sideToMove ^= 1;
+  BRENVO_CHECK_POSITION(*this, "unmakeMove", m);
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "board/consistency.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/tables.h"
@@ -64,31 +65,11 @@ inline void setUp(Position& pos, const char* placement, uint32_t side, uint32_t 
 }
 
 // The incremental state equals the state derived from the mailbox, and the keys their
-// from-scratch values.
+// from-scratch values (the engine's own check, board/consistency.h).
 inline ::testing::AssertionResult isConsistent(const Position& pos) {
-  static PositionBuffer fresh;
-  std::memcpy(fresh->board, pos.board, sizeof(pos.board));
-  fresh->rebuildDerivedState();
-  std::string what;
-  for (int i = 0; i < 2; ++i) {
-    if (fresh->material[i] != pos.material[i]) what += " material";
-    if (fresh->pawnCount[i] != pos.pawnCount[i]) what += " pawnCount";
-    if (fresh->pieceCount[i] != pos.pieceCount[i]) what += " pieceCount";
-    if (fresh->phase[i] != pos.phase[i]) what += " phase";
-    if (fresh->kingSquare[i] != pos.kingSquare[i]) what += " kingSquare";
-  }
-  for (int c = 1; c <= 12; ++c)
-    if (c != WhiteKing && c != BlackKing && fresh->pieceBitboards[c] != pos.pieceBitboards[c])
-      what += " pieceBitboards[" + std::to_string(c) + "]";
-  if (fresh->occupiedWhite != pos.occupiedWhite) what += " occupiedWhite";
-  if (fresh->occupiedBlack != pos.occupiedBlack) what += " occupiedBlack";
-  if (fresh->occupiedRotated90 != pos.occupiedRotated90) what += " occupiedRotated90";
-  if (fresh->occupiedA1H8 != pos.occupiedA1H8) what += " occupiedA1H8";
-  if (fresh->occupiedA8H1 != pos.occupiedA8H1) what += " occupiedA8H1";
-  if (pos.computeHashKey() != pos.hashKey) what += " hashKey";
-  if (pos.computePawnKey() != pos.pawnKey) what += " pawnKey";
+  const std::string what = positionInconsistency(pos);
   if (what.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "differs:" << what;
+  return ::testing::AssertionFailure() << "differs: " << what;
 }
 
 // Two whole records are the same, apart from the undo records at and above ply, which later
