@@ -78,24 +78,22 @@ TEST(Attacks, MoverInCheckRestoresTheSide) {
   EXPECT_GT(bishopMoves, 0);
 }
 
+// setUp gives the one global position: each query follows its own set-up.
 TEST(Attacks, Pins) {
   // White king e1, white knight e3, black rook e8: the knight is pinned.
-  Position& p = setUp("4r2k/8/8/8/8/4N3/8/4K3 w - - 0 1");
-  EXPECT_TRUE(p.isPinnedToWhiteKing(sq("e3")));
+  EXPECT_TRUE(setUp("4r2k/8/8/8/8/4N3/8/4K3 w - - 0 1").isPinnedToWhiteKing(sq("e3")));
   // Two men between: neither is pinned.
-  Position& q = setUp("4r2k/8/4B3/8/8/4N3/8/4K3 w - - 0 1");
-  EXPECT_FALSE(q.isPinnedToWhiteKing(sq("e3")));
-  EXPECT_FALSE(q.isPinnedToWhiteKing(sq("e6")));
+  setUp("4r2k/8/4B3/8/8/4N3/8/4K3 w - - 0 1");
+  EXPECT_FALSE(position.isPinnedToWhiteKing(sq("e3")));
+  EXPECT_FALSE(position.isPinnedToWhiteKing(sq("e6")));
   // A man next to the king with the slider behind a third man: not pinned.
-  Position& r = setUp("4r2k/8/8/4p3/8/8/4N3/4K3 w - - 0 1");
-  EXPECT_FALSE(r.isPinnedToWhiteKing(sq("e2")));
+  EXPECT_FALSE(setUp("4r2k/8/8/4p3/8/8/4N3/4K3 w - - 0 1").isPinnedToWhiteKing(sq("e2")));
   // Diagonal pin of a black man by a white bishop; a rook on the diagonal pins nothing.
-  Position& d = setUp("7k/6n1/8/8/8/2B5/8/K7 b - - 0 1");
-  EXPECT_TRUE(d.isPinnedToBlackKing(sq("g7")));
-  Position& e = setUp("7k/6n1/8/8/8/2R5/8/K7 b - - 0 1");
-  EXPECT_FALSE(e.isPinnedToBlackKing(sq("g7")));
-  // No common line.
-  EXPECT_FALSE(d.isPinnedToBlackKing(sq("a1")));
+  EXPECT_TRUE(setUp("7k/6n1/8/8/8/2B5/8/K7 b - - 0 1").isPinnedToBlackKing(sq("g7")));
+  EXPECT_FALSE(setUp("7k/6n1/8/8/8/2R5/8/K7 b - - 0 1").isPinnedToBlackKing(sq("g7")));
+  // A man on no line with its king (g6 against h8) is not pinned by the rook behind it on the
+  // g-file.
+  EXPECT_FALSE(setUp("7k/8/6n1/8/8/8/8/K5R1 b - - 0 1").isPinnedToBlackKing(sq("g6")));
 }
 
 TEST(Attacks, RookAndBishopMobility) {

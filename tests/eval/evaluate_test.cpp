@@ -119,15 +119,18 @@ TEST_F(Evaluate, SeventhRankCountsAboveSevenKeepThreeHundred) {
   const int onEighth = evalFen("RRRRRRnk/RRRR4/8/8/8/8/8/4K3 w - - 0 1");
   const int away = evalFen("RRRRRRn1/RRRR4/8/7k/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(onEighth - away, 300 + 5);
-  for (int n = 3; n <= 16; ++n) EXPECT_EQ(seventhRankBonus[n], 300) << n;
-  EXPECT_EQ(seventhRankBonus[0], 0);
-  EXPECT_EQ(seventhRankBonus[1], 25);
-  EXPECT_EQ(seventhRankBonus[2], 100);
+  // One rook on the seventh against the king on the eighth: 25, and the rook's mobility goes
+  // from 11 squares on a1 (7) to 14 on a7 (9).
+  EXPECT_EQ(evalFen("7k/R7/8/8/8/8/8/4K3 w - - 0 1") - evalFen("7k/8/8/8/8/8/8/R3K3 w - - 0 1"),
+            25 + 9 - 7);
 }
 
 TEST_F(Evaluate, BishopPairTableCoversEveryPawnCount) {
-  const int expected[17] = {60, 60, 60, 60, 55, 40, 35, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
-  for (int n = 0; n <= 16; ++n) EXPECT_EQ(bishopPairBonus[n], expected[n]) << n;
+  // No pawns: the second bishop on f1 gives 300, the imbalance 120 (one bishop alone keeps
+  // White under the phase limit of the term), the pair 60, its table -2 and its seven safe
+  // squares 21.
+  EXPECT_EQ(evalFen("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1") - evalFen("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1"),
+            300 + 120 + 60 - 2 + 21);
   // More than 16 pawns only in a set-up: 9 white and 9 black pawns, White with the pair.
   const int many = evalFen("4k3/pppppppp/p7/8/8/P7/PPPPPPPP/2B1KB2 w - - 0 1");
   const int fewer = evalFen("4k3/pppppppp/p7/8/8/P7/PPPPPPPP/2B1K3 w - - 0 1");

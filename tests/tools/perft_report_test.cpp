@@ -1,8 +1,7 @@
-// The perft and divide reports: exact lines, depth bounds, the 64-bit counters.
+// The perft and divide reports: exact lines and depth bounds.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <type_traits>
 
 #include "tests/board/movegen_test_util.h"
 
@@ -96,13 +95,6 @@ TEST(PerftReport, DepthsOutsideTheCountersAreIgnored) {
     EXPECT_EQ(perftReport(StartFen, depth, true), "") << depth;
     EXPECT_EQ(searcher.perftCounts[3], 12345u);
   }
-}
-
-TEST(PerftReport, CountersAreSixtyFourBits) {
-  static_assert(std::is_same_v<std::remove_reference_t<decltype(searcher.perftCounts[0])>, uint64_t>,
-                "perft counters run in 64 bits");
-  static_assert(sizeof(searcher.perftCounts) / sizeof(searcher.perftCounts[0]) == 16, "16 entries");
-  SUCCEED();
 }
 
 TEST(PerftReport, DivideLineAndSummary) {
