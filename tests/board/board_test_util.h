@@ -16,6 +16,7 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/position_setup.h"
 
 inline void boardTestInit() { initBoardOnce(); }
 
@@ -30,39 +31,6 @@ struct PositionBuffer {
   Position* operator->() { return p; }
   Position& operator*() { return *p; }
 };
-
-// Sets the position from a FEN-like placement (ranks from 8 to 1, '/' separators, digits for empty
-// runs), side to move, castling rights word and start squares; the castling tables follow the
-// start squares. Everything else as after newGame.
-inline void setUp(Position& pos, const char* placement, uint32_t side, uint32_t castling,
-                  int whiteQueenRook = 56, int whiteKingRook = 63, int blackQueenRook = 0,
-                  int blackKingRook = 7, uint32_t epSquare = NoSquare, int32_t halfmove = 0) {
-  pos.newGame();
-  for (int s = 0; s < 64; ++s) pos.board[s] = 0;
-  int s = 0;
-  pos.kingStartSquare[0] = pos.kingStartSquare[1] = -1;
-  for (const char* c = placement; *c && s < 64; ++c) {
-    if (*c >= '1' && *c <= '8') s += *c - '0';
-    else if (codeOfLetter(*c)) {
-      if (*c == 'K') pos.kingStartSquare[0] = s;
-      if (*c == 'k') pos.kingStartSquare[1] = s;
-      pos.board[s++] = codeOfLetter(*c);
-    }
-  }
-  pos.sideToMove = side;
-  pos.castling = castling;
-  pos.epSquare = epSquare;
-  pos.halfmoveClock = halfmove;
-  pos.rookStartSquare[0] = whiteQueenRook;
-  pos.rookStartSquare[1] = whiteKingRook;
-  pos.rookStartSquare[2] = blackQueenRook;
-  pos.rookStartSquare[3] = blackKingRook;
-  pos.rebuildDerivedState();
-  pos.hashKey = pos.computeHashKey();
-  pos.pawnKey = pos.computePawnKey();
-  initCastlingTables(whiteQueenRook, pos.kingStartSquare[0], whiteKingRook, blackQueenRook,
-                     pos.kingStartSquare[1], blackKingRook);
-}
 
 // The incremental state equals the state derived from the mailbox, and the keys their
 // from-scratch values (the engine's own check, board/consistency.h).

@@ -13,14 +13,14 @@ const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 }
 
 TEST(Legality, ZeroIsNeverLegal) {
-  Position& p = setUp(StartFen);
+  Position& p = positionFromFen(StartFen);
   p.moveCount = 77;
   EXPECT_FALSE(p.isLegalMove(0));
   EXPECT_EQ(p.moveCount, 77u);  // nothing was generated
 }
 
 TEST(Legality, WholeWordIsCompared) {
-  Position& p = setUp(StartFen);
+  Position& p = positionFromFen(StartFen);
   const Move e2e4 = makeMoveWord(sq("e2"), sq("e4"), WhitePawn);
   EXPECT_TRUE(p.isLegalMove(e2e4 | MovDoblePFlag));
   EXPECT_FALSE(p.isLegalMove(e2e4));
@@ -30,14 +30,14 @@ TEST(Legality, WholeWordIsCompared) {
 
 TEST(Legality, InCheckTheEvasionWordIsExpected) {
   // In check a double push interposes without MovDobleP.
-  Position& p = setUp("7k/8/8/8/r6K/8/1PPPPPP1/8 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/8/r6K/8/1PPPPPP1/8 w - - 0 1");
   const Move d2d4 = makeMoveWord(sq("d2"), sq("d4"), WhitePawn);
   EXPECT_TRUE(p.isLegalMove(d2d4));
   EXPECT_FALSE(p.isLegalMove(d2d4 | MovDoblePFlag));
 }
 
 TEST(Legality, PinnedBishopMovesAreGeneratedButIllegal) {
-  Position& p = setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   Move list[256];
   p.generateCaptures(list);
   p.generateQuietMoves(list);
@@ -52,7 +52,7 @@ TEST(Legality, PinnedBishopMovesAreGeneratedButIllegal) {
 }
 
 TEST(Legality, CountLegalMovesReportsTheLastIndex) {
-  Position& p = setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   const Move bishopMoves[] = {makeMoveWord(sq("e2"), sq("d3"), WhiteBishop),
                               makeMoveWord(sq("e2"), sq("f3"), WhiteBishop),
                               makeMoveWord(sq("e2"), sq("c4"), WhiteBishop),
@@ -72,11 +72,11 @@ TEST(Legality, CountLegalMovesReportsTheLastIndex) {
 }
 
 TEST(Legality, LegalMoveCount) {
-  EXPECT_EQ(setUp(StartFen).legalMoveCount(), 20);
-  EXPECT_EQ(setUp("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
+  EXPECT_EQ(positionFromFen(StartFen).legalMoveCount(), 20);
+  EXPECT_EQ(positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
                 .legalMoveCount(), 48);
-  EXPECT_EQ(setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1").legalMoveCount(), 4);  // Kd1 Kd2 Kf1 Kf2
-  EXPECT_EQ(setUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").legalMoveCount(), 0);     // stalemate
+  EXPECT_EQ(positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1").legalMoveCount(), 4);  // Kd1 Kd2 Kf1 Kf2
+  EXPECT_EQ(positionFromFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").legalMoveCount(), 0);     // stalemate
 }
 
 struct PseudoCase {
@@ -92,7 +92,7 @@ class PseudoLegal : public ::testing::TestWithParam<PseudoCase> {};
 
 TEST_P(PseudoLegal, Answer) {
   const PseudoCase& c = GetParam();
-  Position& p = setUp(c.fen);
+  Position& p = positionFromFen(c.fen);
   EXPECT_EQ(p.isPseudoLegal(c.move), c.expected) << c.what;
 }
 

@@ -143,7 +143,7 @@ TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
   for (size_t n = 0; n < fens.size(); ++n) {
     const std::string& fen = fens[n];
     const std::string mirror = mirrorFen(fen);
-    ASSERT_TRUE(setFen(fen));
+    positionFromFen(fen);
     if (queenPicksDiffer(position) || bishopColourRuleDiffers(position)) {
       ++skipped;
       continue;
@@ -153,7 +153,7 @@ TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
     lazyMargin = 0;
     const int32_t original = evaluateUncached(-32767, 32767);
     const int32_t originalMargin = lazyMargin;
-    ASSERT_TRUE(setFen(mirror));
+    positionFromFen(mirror);
     lazyMargin = 0;
     const int32_t mirrored = evaluateUncached(-32767, 32767);
     ASSERT_EQ(original, mirrored) << fen << "\n" << mirror;
@@ -165,12 +165,12 @@ TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
     const int32_t alpha = original - 120 + static_cast<int32_t>(rng.below(200));
     const int32_t beta = alpha + static_cast<int32_t>(rng.below(40));
     const uint32_t lazyBefore = searchStats.lazyEvals;
-    ASSERT_TRUE(setFen(fen));
+    positionFromFen(fen);
     lazyMargin = margin;
     const int32_t lazyOriginal = evaluateUncached(alpha, beta);
     const int32_t lazyOriginalMargin = lazyMargin;
     const bool wasLazy = searchStats.lazyEvals != lazyBefore;
-    ASSERT_TRUE(setFen(mirror));
+    positionFromFen(mirror);
     lazyMargin = margin;
     const int32_t lazyMirrored = evaluateUncached(alpha, beta);
     ASSERT_EQ(lazyOriginal, lazyMirrored) << fen << "\n" << mirror << "\n" << alpha << " " << beta;
@@ -205,10 +205,10 @@ TEST_F(EvalSymmetry, HandMadePositionsScoreTheSameAsTheirMirrors) {
   for (const char* fen : fens) {
     for (bool lazy : {false, true}) {
       settings.lazyEval = lazy;
-      ASSERT_TRUE(setFen(fen));
+      positionFromFen(fen);
       lazyMargin = 5;
       const int32_t original = evaluateUncached(-20, 20);
-      ASSERT_TRUE(setFen(mirrorFen(fen)));
+      positionFromFen(mirrorFen(fen));
       lazyMargin = 5;
       EXPECT_EQ(evaluateUncached(-20, 20), original) << fen << (lazy ? " lazy" : "");
     }
@@ -219,19 +219,19 @@ TEST_F(EvalSymmetry, QueenDevelopmentReadsWhitesFirstAndBlacksLastQueen) {
   // White queens a1 and d1 with the king-side right held: White's term reads a1 (-200). In the
   // mirror Black's queens stand on a8 and d8; Black's term reads its highest square, d8 (0).
   const char* fen = "4k3/8/8/8/8/8/8/Q2QK2R w K - 0 1";
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   ASSERT_TRUE(queenPicksDiffer(position));
   EXPECT_EQ(whiteDevelopment(position), -200);
   const int32_t original = evaluateFresh();
-  ASSERT_TRUE(setFen(mirrorFen(fen)));
+  positionFromFen(mirrorFen(fen));
   EXPECT_EQ(blackDevelopment(position), 0);
   EXPECT_EQ(evaluateFresh() - original, 200);
   // On different ranks both rules pick the most advanced queen, and the mirror agrees.
   const char* ranks = "4k3/8/8/8/8/Q7/8/3QK2R w K - 0 1";
-  ASSERT_TRUE(setFen(ranks));
+  positionFromFen(ranks);
   ASSERT_FALSE(queenPicksDiffer(position));
   const int32_t a = evaluateFresh();
-  ASSERT_TRUE(setFen(mirrorFen(ranks)));
+  positionFromFen(mirrorFen(ranks));
   EXPECT_EQ(evaluateFresh(), a);
 }
 
@@ -241,19 +241,19 @@ TEST_F(EvalSymmetry, BishopColourRuleLooksAtDarkSquaresFirst) {
   // bishops on c8 and e6 (light) and f8 (dark) and its pawn on b6 (dark): Black's rule sees the
   // dark f8 bishop and counts b6, 4 more for White in the mirror, so 4 less for Black to move.
   const char* fen = "4k3/8/8/8/8/1P2B3/8/2B1KB2 w - - 0 1";
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   ASSERT_TRUE(bishopColourRuleDiffers(position));
   const int32_t original = evaluateFresh();
-  ASSERT_TRUE(setFen(mirrorFen(fen)));
+  positionFromFen(mirrorFen(fen));
   EXPECT_EQ(evaluateFresh(), original - 4);
   // With the bishops on one colour, or exactly two of them, the rule is symmetric.
   // (Four bishops on both colours are as asymmetric as three.)
   for (const char* even : {"4k3/8/8/8/8/1P2B3/8/2B1K3 w - - 0 1",      // the pair
                            "4k3/8/8/8/8/1P6/8/2B1K3 w - - 0 1",        // one dark bishop
                            "4k3/8/8/8/8/1P6/8/4KB2 w - - 0 1"}) {      // one light bishop
-    ASSERT_TRUE(setFen(even));
+    positionFromFen(even);
     const int32_t score = evaluateFresh();
-    ASSERT_TRUE(setFen(mirrorFen(even)));
+    positionFromFen(mirrorFen(even));
     EXPECT_EQ(evaluateFresh(), score) << even;
   }
 }

@@ -165,7 +165,7 @@ TEST_F(Evaluate, MaterialImbalance) {
       {"1n2k3/8/8/8/8/8/8/2B1K3 w - - 0 1", 0, "a minor each, phases 3"},
   };
   for (const ImbalanceCase& c : cases) {
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     EXPECT_EQ(materialImbalance(position), c.value) << c.fen << " (" << c.why << ")";
   }
 }
@@ -196,7 +196,7 @@ TEST_F(Evaluate, DevelopmentTerms) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPQPPPP/RNB1KBNR w KQkq - 0 1", 10, 0, "queen on d2: +10"},
   };
   for (const DevelopmentCase& c : cases) {
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     EXPECT_EQ(whiteDevelopment(position), c.white) << c.fen << " (" << c.why << ")";
     EXPECT_EQ(blackDevelopment(position), c.black) << c.fen << " (" << c.why << ")";
   }
@@ -222,12 +222,12 @@ TEST_F(Evaluate, DevelopmentIsOffInFischerRandomAndWithoutCastling) {
   const char* fen = "rnbqkbnr/pppppppp/8/8/Q7/2P5/PP1PPPPP/RNB1KBNR b KQkq - 1 2";
   const int normal = evalFen(fen);
   settings.gameVariant = Variant::FischerRandom;
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   EXPECT_EQ(whiteDevelopment(position), 0);
   EXPECT_EQ(blackDevelopment(position), 0);
   const int fischer = evaluateFresh();
   settings.gameVariant = Variant::NoCastle;
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   EXPECT_EQ(position.castling, 0u);  // the gate stays open through the minors on the back ranks
   EXPECT_EQ(whiteDevelopment(position), 0);
   EXPECT_EQ(blackDevelopment(position), 0);
@@ -257,7 +257,7 @@ TEST_F(Evaluate, BishopSafeMobility) {
        "black f3: e4 d5 c6 b7 a8, g4 h5, g2 h1 and the white pawn on e2 it could take"},
   };
   for (const MobilityCase& c : cases) {
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     const int square = (c.square[0] - 'a') + 8 * (8 - (c.square[1] - '0'));
     EXPECT_EQ(bishopSafeMobility(position, square), c.value) << c.fen << " (" << c.why << ")";
   }
@@ -278,7 +278,7 @@ TEST_F(Evaluate, NeverInTheMateRangeWhateverThePieceValues) {
   for (const Extreme& c : cases) {
     settings.rookValue = c.rook;
     initPieceValues();
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     EXPECT_EQ(evaluateFresh(), c.expected) << c.rook << " " << c.fen;
     // The stored score is the same number: no wrap of the 16-bit field.
     EXPECT_EQ(evalCache.entryFor(position.hashKey).score, c.expected);
@@ -302,7 +302,7 @@ TEST_F(Evaluate, NeverInTheMateRangeWhateverThePieceValues) {
                             "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
                             "rnbqkbnr/pppppppp/8/8/8/8/8/4K3 b kq - 0 1",
                             "rnbqkbnr/pppppppp/8/8/8/8/8/4K3 w kq - 0 1"}) {
-      ASSERT_TRUE(setFen(fen));
+      positionFromFen(fen);
       const int score = evaluateFresh();
       EXPECT_LE(score, EvaluationBound) << v << " " << fen;
       EXPECT_GE(score, -EvaluationBound) << v << " " << fen;

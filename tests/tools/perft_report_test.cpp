@@ -12,7 +12,7 @@ namespace {
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::string perftReport(const char* fen, int depth, bool divide = false) {
-  Position& p = setUp(fen);
+  Position& p = positionFromFen(fen);
   testing::internal::CaptureStdout();
   if (divide) {
     searcher.runDivide(p, depth);
@@ -115,7 +115,7 @@ TEST(PerftReport, DivideSplitsTheCountAndShowsIllegalRootMovesAsZero) {
   EXPECT_NE(report.find(" e1d1 ->        "), std::string::npos);
   // The per-move numbers add up to the depth-2 count.
   const uint64_t sum = sumOfDivideEntries(report);
-  Position& p = setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   EXPECT_EQ(sum, perftOf(p, 2));
   EXPECT_NE(report.find("telluser Nodes: " + std::to_string(sum) + " - Time: T\n"), std::string::npos);
 }

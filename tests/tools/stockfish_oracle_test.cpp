@@ -38,9 +38,9 @@ TEST(StockfishOracle, RandomPlayoutsAgreeOnMovesChecksAndDepthThree) {
     ASSERT_TRUE(stockfish.setChess960(fischerRandom)) << "stockfish did not answer";
     for (int n = 0; n < PositionsPerKind; ++n) {
       if (fischerRandom) {
-        setUp(RandomPlayout::fischerRandomStartFen(playout.fischerRandomRank()).c_str());
+        positionFromFen(RandomPlayout::fischerRandomStartFen(playout.fischerRandomRank()).c_str());
       } else {
-        setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
       }
       playout.play(position, static_cast<int>(playout.below(120)));
       const std::string fen = stockfishFen(position, fischerRandom);
