@@ -373,9 +373,7 @@ TEST_F(FenTest, PositionToFen) {
 
 TEST_F(FenTest, StartDiagramByteForByte) {
   position.newGame();
-  ::testing::internal::CaptureStdout();
-  position.printBoard();
-  const std::string text = ::testing::internal::GetCapturedStdout();
+  const std::string text = capturedStdout([&] { position.printBoard(); });
   const std::string expected =
       "\n"
       "     #   b   c   d   #   f   g   #   \n"
@@ -405,9 +403,7 @@ TEST_F(FenTest, DiagramMarksFollowRightsAndSide) {
   // Black to move; White keeps only O-O, Black only O-O-O; Fischer random start squares.
   settings.gameVariant = Variant::FischerRandom;
   EXPECT_EQ(fenErrorsOf("1r1k2r1/8/8/8/8/8/8/1R1K2R1 b Kq - 0 1"), "");
-  ::testing::internal::CaptureStdout();
-  position.printBoard();
-  const std::string text = ::testing::internal::GetCapturedStdout();
+  const std::string text = capturedStdout([&] { position.printBoard(); });
   const std::string expected =
       "\n"
       "     a   #   c   #   e   f   g   h   \n"
@@ -434,9 +430,7 @@ TEST_F(FenTest, DiagramMarksFollowRightsAndSide) {
 }
 
 TEST_F(FenTest, DumpBitboard) {
-  ::testing::internal::CaptureStdout();
-  dumpBitboard((1ull << 0) | (1ull << 9) | (1ull << 63));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { dumpBitboard((1ull << 0) | (1ull << 9) | (1ull << 63)); }),
             "X.......\n"
             ".X......\n"
             "........\n"

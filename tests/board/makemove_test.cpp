@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/board/board_test_util.h"
+#include "tests/support/playout.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ struct MoveKinds {
 
 void randomGames(Position& pos, const std::function<void()>& setUpStart, int games, int plies,
                  unsigned seed, MoveKinds& kinds) {
-  std::mt19937 rng(seed);
+  RandomPlayout random(seed);  // its random source; the moves are the plain pseudo-legal ones
   static PositionBuffer start;
   for (int g = 0; g < games; ++g) {
     setUpStart();
@@ -80,7 +81,7 @@ void randomGames(Position& pos, const std::function<void()>& setUpStart, int gam
         if (::testing::Test::HasFatalFailure()) return;
       }
       line.emplace_back(pos);
-      checkMove(pos, list[rng() % n], true);
+      checkMove(pos, list[random.below(n)], true);
       if (::testing::Test::HasFatalFailure()) return;
     }
     while (!line.empty()) {

@@ -310,28 +310,20 @@ TEST_F(NotationTest, ParseSanMoves) {
 
 TEST_F(NotationTest, PrintLegalMoves) {
   position.newGame();
-  ::testing::internal::CaptureStdout();
-  printLegalMoves(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { printLegalMoves(position); }),
             "b1a3 b1c3 g1f3 g1h3 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 "
             "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 \n");
   // Illegal moves are left out: the pinned knight has none.
   positionFromFen("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
-  ::testing::internal::CaptureStdout();
-  printLegalMoves(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "e1d2 e1f2 e1d1 e1f1 \n");
+  EXPECT_EQ(capturedStdout([&] { printLegalMoves(position); }), "e1d2 e1f2 e1d1 e1f1 \n");
   // Mate: an empty list.
   positionFromFen("R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1");
-  ::testing::internal::CaptureStdout();
-  printLegalMoves(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n");
+  EXPECT_EQ(capturedStdout([&] { printLegalMoves(position); }), "\n");
 }
 
 TEST_F(NotationTest, PrintLegalEvasions) {
   positionFromFen("k3r3/8/8/8/8/8/8/4K3 w - - 0 1");
-  ::testing::internal::CaptureStdout();
-  printLegalEvasions(position);
-  const std::string text = ::testing::internal::GetCapturedStdout();
+  const std::string text = capturedStdout([&] { printLegalEvasions(position); });
   EXPECT_EQ(text.back(), '\n');
   for (const char* move : {"e1d1", "e1f1", "e1d2", "e1f2"})
     EXPECT_NE(text.find(move), std::string::npos) << move;
@@ -339,22 +331,16 @@ TEST_F(NotationTest, PrintLegalEvasions) {
   EXPECT_EQ(text.size(), 4 * 5 + 1u);
   // Not in check: nothing but the line feed.
   position.newGame();
-  ::testing::internal::CaptureStdout();
-  printLegalEvasions(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n");
+  EXPECT_EQ(capturedStdout([&] { printLegalEvasions(position); }), "\n");
 }
 
 TEST_F(NotationTest, DumpsOfMovesAndFields) {
   const Move moves[2] = {makeMoveWord(52, 36, WhitePawn) | MovDoblePFlag,
                          makeMoveWord(12, 3, WhitePawn, BlackQueen, WhiteKnight)};
   const int32_t scores[2] = {-5, 1200};
-  ::testing::internal::CaptureStdout();
-  dumpMoveList(moves, scores, 2);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { dumpMoveList(moves, scores, 2); }),
             "movs[0] = e2e4ordenado = -5\nmovs[1] = e7d8nordenado = 1200\n");
-  ::testing::internal::CaptureStdout();
-  dumpMoveFields(makeMoveWord(28, 19, WhitePawn, BlackPawn) | AlPasoFlag);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { dumpMoveFields(makeMoveWord(28, 19, WhitePawn, BlackPawn) | AlPasoFlag); }),
             "Origen:    28\n"
             "Destino:   19\n"
             "Pieza:     1\n"

@@ -62,9 +62,7 @@ TEST(Perft, KingOffItsSquareWithoutItsImpossibleRight) {
 // A castling right with the king off e1 in standard chess is refused: divide listed the king's
 // step f1g1 a second time as a castling.
 TEST(Perft, NoCastlingWordForAKingOffItsSquare) {
-  ::testing::internal::CaptureStdout();
-  position.setFromFen("4k3/8/8/8/8/8/8/5K1R w K - 0 1");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/5K1R w K - 0 1"),
             "FEN error: WCK flag is set, but the white king isn't on e1\n");
   Position& p = positionFromFen("4k3/8/8/8/8/8/8/5K1R w - - 0 1");
   EXPECT_EQ(perftOf(p, 1), 13u);

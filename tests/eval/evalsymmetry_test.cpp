@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "board/bits.h"
 #include "tests/eval/eval_test_util.h"
+#include "tests/support/playout.h"
 
 using namespace evaltest;
 
@@ -31,43 +33,17 @@ constexpr int PlayoutGames = 40;
 #endif
 constexpr int PlayoutPlies = 150;
 
-// A small fixed generator (the same sequence everywhere).
-struct Rng {
-  uint64_t state;
-  explicit Rng(uint64_t seed) : state(seed) {}
-  uint32_t next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<uint32_t>(state >> 32);
-  }
-  uint32_t below(uint32_t n) { return next() % n; }
-};
-
-// The FENs of every position of the playouts (the start position included once per game).
+// The FENs of every position of the playouts (the start position included once per game); a
+// game ends at mate, stalemate or the fifty-move mark.
 std::vector<std::string> playoutFens() {
   std::vector<std::string> fens;
   std::unique_ptr<Position> game(new Position());
-  Rng rng(20261227);
-  Move list[256];
-  Move legal[256];
+  RandomPlayout playout(20261227);
   for (int g = 0; g < PlayoutGames; ++g) {
     game->newGame();
     fens.push_back(fenOf(*game));
-    for (int ply = 0; ply < PlayoutPlies; ++ply) {
-      if (game->isInCheck())
-        game->generateEvasions(list);
-      else
-        game->generateAllMoves(list);
-      const int count = static_cast<int>(game->moveCount);
-      int legalCount = 0;
-      for (int i = 0; i < count; ++i) {
-        game->makeMove(list, i);
-        if (!game->isMoverInCheck()) legal[legalCount++] = list[i];
-        game->unmakeMove();
-      }
-      if (legalCount == 0 || game->halfmoveClock >= 100) break;
-      game->makeMove(legal, static_cast<int32_t>(rng.below(legalCount)));
+    for (int ply = 0; ply < PlayoutPlies && game->halfmoveClock < 100; ++ply) {
+      if (playout.play(*game, 1) == 0) break;
       fens.push_back(fenOf(*game));
     }
   }
@@ -81,7 +57,7 @@ int squareOf(int row, int file) { return row * 8 + file; }
 bool queenPicksDiffer(const Position& p) {
   for (uint32_t code : {uint32_t(WhiteQueen), uint32_t(BlackQueen)}) {
     const Bitboard queens = p.pieceBitboards[code];
-    if (__builtin_popcountll(queens) < 2) continue;
+    if (popCount(queens) < 2) continue;
     // The most advanced rank of the side's queens, and the first and last queen on it.
     int frontRow = code == WhiteQueen ? 8 : -1;
     for (int s = 0; s < 64; ++s)
@@ -109,9 +85,9 @@ bool bishopColourRuleDiffers(const Position& p) {
   for (const auto& side : sides) {
     const Bitboard bishops = p.pieceBitboards[side.bishop];
     const Bitboard pawns = p.pieceBitboards[side.pawn];
-    if (__builtin_popcountll(bishops) == 2) continue;
+    if (popCount(bishops) == 2) continue;
     if (!(bishops & darkSquares) || !(bishops & lightSquares)) continue;
-    if (__builtin_popcountll(pawns & darkSquares) != __builtin_popcountll(pawns & lightSquares))
+    if (popCount(pawns & darkSquares) != popCount(pawns & lightSquares))
       return true;
   }
   return false;
@@ -138,7 +114,7 @@ TEST_F(EvalSymmetry, MirrorFenIsAnInvolution) {
 TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
   const std::vector<std::string> fens = playoutFens();
   int compared = 0, skipped = 0, lazyExits = 0, fullOnes = 0;
-  Rng rng(7);
+  RandomPlayout rng(7);
   const int32_t margins[] = {0, 10, 40, 150};
   for (size_t n = 0; n < fens.size(); ++n) {
     const std::string& fen = fens[n];

@@ -13,13 +13,13 @@ const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 
 std::string perftReport(const char* fen, int depth, bool divide = false) {
   Position& p = positionFromFen(fen);
-  testing::internal::CaptureStdout();
-  if (divide) {
-    searcher.runDivide(p, depth);
-  } else {
-    searcher.runPerft(p, depth);
-  }
-  return testing::internal::GetCapturedStdout();
+  return capturedStdout([&] {
+    if (divide) {
+      searcher.runDivide(p, depth);
+    } else {
+      searcher.runPerft(p, depth);
+    }
+  });
 }
 
 // The report with the time figure ("Time: " digits "." six digits, then the line end) replaced
@@ -125,9 +125,7 @@ TEST(PerftReport, CopiesTheGivenPositionIntoTheSearchersPosition) {
   static Position other;
   other.setFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   position.setFromFen(StartFen);
-  testing::internal::CaptureStdout();
-  searcher.runPerft(other, 2);
-  const std::string report = testing::internal::GetCapturedStdout();
+  const std::string report = capturedStdout([&] { searcher.runPerft(other, 2); });
   EXPECT_NE(report.find("telluser Nodes: 2039 "), std::string::npos);
   EXPECT_EQ(placementOf(position), "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R");
 }
