@@ -1,7 +1,7 @@
 // Attack, check and pin queries and the mobility helpers.
 #include <gtest/gtest.h>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 

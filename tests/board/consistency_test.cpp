@@ -5,14 +5,14 @@
 #include <string>
 
 #include "board/consistency.h"
-#include "tests/board/board_test_util.h"
+#include "tests/support/record_helpers.h"
 
 namespace {
 
 class PositionCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    boardTestInit();
+    initBoardOnce();
     position.setFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   }
 };

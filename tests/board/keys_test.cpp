@@ -1,14 +1,14 @@
 // Hash keys: the generator's draws, the key tables, the start keys and incremental keys.
 #include "board/keyrandom.h"
 #include "search/searcher.h"
-#include "tests/board/board_test_util.h"
+#include "tests/support/record_helpers.h"
 
 namespace {
 
 class Keys : public ::testing::Test {
  protected:
   void SetUp() override {
-    boardTestInit();
+    initBoardOnce();
     settings.gameVariant = Variant::Normal;
   }
   void TearDown() override { settings.gameVariant = Variant::Normal; }

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/board/board_test_util.h"
+#include "tests/support/record_helpers.h"
 #include "tests/support/playout.h"
 
 namespace {
@@ -11,7 +11,7 @@ namespace {
 class MakeMove : public ::testing::Test {
  protected:
   void SetUp() override {
-    boardTestInit();
+    initBoardOnce();
     settings.gameVariant = Variant::Normal;
   }
   void TearDown() override {

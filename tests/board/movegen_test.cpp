@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 using Strings = std::vector<std::string>;

@@ -2,7 +2,7 @@
 // Fischer random start positions. Every leaf move is made by the engine's own counter.
 #include <gtest/gtest.h>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 

@@ -1,5 +1,5 @@
 // Board tables: masks, lines, leapers, spans and the castling tables.
-#include "tests/board/board_test_util.h"
+#include "tests/support/record_helpers.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ Bitboard squares(std::initializer_list<const char*> names) {
 
 class Tables : public ::testing::Test {
  protected:
-  void SetUp() override { boardTestInit(); }
+  void SetUp() override { initBoardOnce(); }
   void TearDown() override { initCastlingTables(56, 60, 63, 0, 4, 7); }
 };
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/pawns.h"
-#include "tests/eval/eval_test_util.h"
+#include "tests/support/eval_helpers.h"
 
 using namespace evaltest;
 

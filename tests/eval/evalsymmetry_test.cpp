@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "board/bits.h"
-#include "tests/eval/eval_test_util.h"
+#include "tests/support/eval_helpers.h"
 #include "tests/support/playout.h"
 
 using namespace evaltest;

@@ -1,7 +1,7 @@
 // The static evaluation on positions whose scores are worked out by hand, term by term.
 #include <gtest/gtest.h>
 
-#include "tests/eval/eval_test_util.h"
+#include "tests/support/eval_helpers.h"
 
 using namespace evaltest;
 

@@ -3,7 +3,7 @@
 
 #include "eval/kingsafety.h"
 #include "eval/pawns.h"
-#include "tests/eval/eval_test_util.h"
+#include "tests/support/eval_helpers.h"
 
 using namespace evaltest;
 

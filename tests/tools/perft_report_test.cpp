@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 
@@ -121,7 +121,7 @@ TEST(PerftReport, DivideSplitsTheCountAndShowsIllegalRootMovesAsZero) {
 }
 
 TEST(PerftReport, CopiesTheGivenPositionIntoTheSearchersPosition) {
-  initOnce();
+  initBoardOnce();
   static Position other;
   other.setFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   position.setFromFen(StartFen);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 #include "tests/support/playout.h"
 #include "tests/support/stockfish.h"
 
@@ -24,7 +24,7 @@ constexpr int PositionsPerKind = 100;  // standard and Fischer random: 200 in al
 TEST(StockfishOracle, RandomPlayoutsAgreeOnMovesChecksAndDepthThree) {
   // The test command installs stockfish; without it the oracle would check nothing.
   ASSERT_TRUE(Stockfish::installed()) << "no " << Stockfish::Path << ": apt-get install stockfish";
-  initOnce();
+  initBoardOnce();
   RandomPlayout playout(drawSeed("BRENVO_ORACLE_SEED", "stockfish oracle"));
   const uint64_t seed = playout.seed();
 

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the evaluation tests: one-time set-up of the tables and caches, FEN set-up
-// with a check that the reader took the placement, a FEN writer and the colour mirror of a FEN.
+// Helpers of the evaluation tests: one-time set-up of the tables and caches, the default
+// settings, evaluation of a FEN with empty caches, a FEN writer and the colour mirror of a FEN.
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for the move generation, evasion, legality and perft tests.
+// Helpers of the move generation, evasion, legality and perft tests: a variant for the life of
+// an object, move texts, and perft counts by the engine's own counter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,6 @@
 
 namespace movegen_test {
 
-inline void initOnce() { initBoardOnce(); }
 using ::placementOf;
 using ::sq;
 using ::squareText;

@@ -1,12 +1,11 @@
 #pragma once
-// Helpers shared by the board tests: table set-up, a placement reader, state checks and a plain
-// pseudo-legal move source that needs no engine move generator.
+// Helpers of the make, unmake and key tests: a heap copy of a record, record comparisons and
+// the consistency check, and a plain pseudo-legal move source that needs no engine generator.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "board/consistency.h"
@@ -18,7 +17,6 @@
 #include "tests/support/chess_text.h"
 #include "tests/support/position_setup.h"
 
-inline void boardTestInit() { initBoardOnce(); }
 
 // A heap copy of a position, so tests do not put ~300 KB records on the stack.
 struct PositionBuffer {
