@@ -1,10 +1,11 @@
 // Rotated occupancy layouts and the slider attack and mobility tables.
-#include "board/bits.h"
 #include "board/rotated.h"
 
+#include "board/bits.h"
 #include "board/tables.h"
 
 // ---- compiled-in layouts ----
+// clang-format off
 const uint32_t rotated90Squares[64] = {
     56, 48, 40, 32, 24, 16,  8,  0,
     57, 49, 41, 33, 25, 17,  9,  1,
@@ -95,6 +96,7 @@ const uint32_t squareWeights[64] = {
      1,  1,  1,  1,  1,  1,  1,  1,
      1,  1,  1,  1,  1,  1,  1,  1,
 };
+// clang-format on
 
 // ---- built tables ----
 uint32_t diagA1H8LengthMask[64];
