@@ -19,7 +19,7 @@ namespace {
 template <uint32_t Side>
 inline int firstChecker(Bitboard set) {
   if constexpr (Side) {
-    uint32_t low = (uint32_t)set;
+    uint32_t low = static_cast<uint32_t>(set);
     if (low) return highestSquare32(low);
     return highestSquare(set);
   } else {
@@ -59,8 +59,8 @@ inline void blockingMoves(const Position& pos, MoveWriter<Bounded>& w, Bitboard 
   scanBySide<Side>(pos.pieceBitboards[code], [&](int from) {
     const Bitboard attacks = pieceAttacks<WhiteCode>(pos, from) & block;
     if (!attacks || pinnedToKing<Side>(pos, from)) return;
-    const Move base = (Move)from | (code << 12);
-    scanBySide<Side>(attacks, [&](int to) { w.add(base | ((Move)to << 6) | (pos.board[to] << 16)); });
+    const Move base = static_cast<Move>(from) | (code << 12);
+    scanBySide<Side>(attacks, [&](int to) { w.add(base | (static_cast<Move>(to) << 6) | (pos.board[to] << 16)); });
   });
 }
 
@@ -99,12 +99,12 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
   }
 
   // King moves.
-  const Move kingBase = (Move)k | (pieceCode(WhiteKing, Side) << 12);
+  const Move kingBase = static_cast<Move>(k) | (pieceCode(WhiteKing, Side) << 12);
   scanBySide<Side>(kingAttacks[k] & ~own & ~shadowed, [&](int to) {
     const uint32_t d = direction[k][to];
     if (d == line1 || d == line2) return;
-    if (pos.isSquareAttacked(to, (uint8_t)(Side ^ 1))) return;
-    w.add(kingBase | ((Move)to << 6) | (pos.board[to] << 16));
+    if (pos.isSquareAttacked(to, static_cast<uint8_t>(Side ^ 1))) return;
+    w.add(kingBase | (static_cast<Move>(to) << 6) | (pos.board[to] << 16));
   });
   if (doubleCheck) return;
 
@@ -124,23 +124,23 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
   // capture that lands on the en-passant square between a sliding checker and the king.
   const uint32_t ep = pos.epSquare;
   if (ep < 64) {
-    const int captured = Side ? (int)ep + 8 : (int)ep - 8;
+    const int captured = Side ? static_cast<int>(ep) + 8 : static_cast<int>(ep) - 8;
     if (first == captured || (block & setMask[ep])) {
       const Bitboard* pb = pos.pieceBitboards;
       constexpr uint32_t them = Side ^ 1;
       const Bitboard enemyStraight = pb[pieceCode(WhiteRook, them)] | pb[pieceCode(WhiteQueen, them)];
       const Bitboard enemyDiagonal = pb[pieceCode(WhiteBishop, them)] | pb[pieceCode(WhiteQueen, them)];
-      const Move epPart = ((Move)ep << 6) | pawnCode | (enemyPawn << 16) | AlPasoFlag;
+      const Move epPart = (static_cast<Move>(ep) << 6) | pawnCode | (enemyPawn << 16) | AlPasoFlag;
       const int file = ep & 7;
-      const int left = Side ? (int)ep + 7 : (int)ep - 9;
-      const int right = Side ? (int)ep + 9 : (int)ep - 7;
+      const int left = Side ? static_cast<int>(ep) + 7 : static_cast<int>(ep) - 9;
+      const int right = Side ? static_cast<int>(ep) + 9 : static_cast<int>(ep) - 7;
       if (file != 0 && pos.board[left] == pawn &&
-          epCaptureIsSafe(pos, k, left, (int)ep, captured, enemyStraight, enemyDiagonal)) {
-        w.add((Move)left | epPart);
+          epCaptureIsSafe(pos, k, left, static_cast<int>(ep), captured, enemyStraight, enemyDiagonal)) {
+        w.add(static_cast<Move>(left) | epPart);
       }
       if (file != 7 && pos.board[right] == pawn &&
-          epCaptureIsSafe(pos, k, right, (int)ep, captured, enemyStraight, enemyDiagonal)) {
-        w.add((Move)right | epPart);
+          epCaptureIsSafe(pos, k, right, static_cast<int>(ep), captured, enemyStraight, enemyDiagonal)) {
+        w.add(static_cast<Move>(right) | epPart);
       }
     }
   }
@@ -151,13 +151,13 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
     const int file = to & 7;
     const int right = Side ? to + 9 : to - 7;
     const int left = Side ? to + 7 : to - 9;
-    const Move part = ((Move)to << 6) | pawnCode | (pos.board[to] << 16);
+    const Move part = (static_cast<Move>(to) << 6) | pawnCode | (pos.board[to] << 16);
     const bool promotes = (setMask[to] & lastRank) != 0;
     if (file != 7 && right >= 0 && right < 64 && pos.board[right] == pawn && !pinned(right)) {
-      if (promotes) w.addPromotions((Move)right | part, Side); else w.add((Move)right | part);
+      if (promotes) w.addPromotions(static_cast<Move>(right) | part, Side); else w.add(static_cast<Move>(right) | part);
     }
     if (file != 0 && left >= 0 && left < 64 && pos.board[left] == pawn && !pinned(left)) {
-      if (promotes) w.addPromotions((Move)left | part, Side); else w.add((Move)left | part);
+      if (promotes) w.addPromotions(static_cast<Move>(left) | part, Side); else w.add(static_cast<Move>(left) | part);
     }
   });
 
@@ -167,7 +167,7 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
   scanBySide<Side>(pushTargets, [&](int to) {
     const int from = Side ? to + 8 : to - 8;
     if (pinned(from)) return;
-    const Move m = (Move)from | ((Move)to << 6) | pawnCode;
+    const Move m = static_cast<Move>(from) | (static_cast<Move>(to) << 6) | pawnCode;
     if (setMask[to] & lastRank) w.addPromotions(m, Side); else w.add(m);
   });
 
@@ -178,7 +178,7 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
   scanBySide<Side>(doubleTargets, [&](int to) {
     const int from = Side ? to + 16 : to - 16;
     if (pinned(from)) return;
-    w.add((Move)from | ((Move)to << 6) | pawnCode);
+    w.add(static_cast<Move>(from) | (static_cast<Move>(to) << 6) | pawnCode);
   });
 }
 

@@ -36,7 +36,7 @@ bool Position::isLegalMove(Move move) {
   generateForLegality(*this, list);
   const uint32_t count = moveCount;
   for (uint32_t i = 0; i < count; ++i) {
-    if (list[i] == move) return makeAndTest(*this, list, (int32_t)i);
+    if (list[i] == move) return makeAndTest(*this, list, static_cast<int32_t>(i));
   }
   return false;
 }
@@ -57,7 +57,7 @@ int32_t Position::legalMoveCount() {
   Move list[256];
   generateForLegality(*this, list);
   int32_t lastIndex = 0;
-  return (int32_t)countLegalMoves(list, (int32_t)moveCount, lastIndex);
+  return static_cast<int32_t>(countLegalMoves(list, static_cast<int32_t>(moveCount), lastIndex));
 }
 
 namespace {
@@ -95,7 +95,7 @@ bool Position::isPseudoLegal(Move move) const {
     case WhitePawn:
     case BlackPawn: {
       const bool white = piece == WhitePawn;
-      const int distance = std::abs((int)from - (int)to);
+      const int distance = std::abs(static_cast<int>(from) - static_cast<int>(to));
       if (distance == 8) return (white ? from > to : from < to) && board[to] == Empty;
       if (distance == 16) {
         const uint32_t middle = white ? to + 8 : to - 8;

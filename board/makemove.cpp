@@ -94,7 +94,7 @@ void Position::makeSpecialMove(Move m) {
     const uint32_t rook = white ? WhiteRook : BlackRook;
     const int rookTo = wingRookDestination[w];
     ++halfmoveClock;
-    kingSquare[p - WhiteKing] = (int32_t)to;
+    kingSquare[p - WhiteKing] = static_cast<int32_t>(to);
     castling |= 1u << w;
     if (settings.gameVariant == Variant::FischerRandom) {
       const int rookFrom = rookStartSquare[w ^ 1];
@@ -137,7 +137,7 @@ void Position::unmakeSpecialMove(Move m) {
     const int w = castlingWing(p, Enroque(m));
     const uint32_t rook = white ? WhiteRook : BlackRook;
     const int rookTo = wingRookDestination[w];
-    kingSquare[p - WhiteKing] = (int32_t)from;
+    kingSquare[p - WhiteKing] = static_cast<int32_t>(from);
     if (settings.gameVariant == Variant::FischerRandom) {
       const int rookFrom = rookStartSquare[w ^ 1];
       board[rookTo] = 0;

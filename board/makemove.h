@@ -28,7 +28,7 @@ inline int32_t& countOf(Position& pos, uint32_t code) {
 
 // Wing of a castling move by the king's code and the castling field (1 king side, 2 queen side).
 inline int castlingWing(uint32_t king, uint32_t castle) {
-  return (int)(castle - 1) + (king == BlackKing ? 2 : 0);
+  return static_cast<int>(castle - 1) + (king == BlackKing ? 2 : 0);
 }
 
 // The passed-over square of a double push, or 64 when no enemy pawn stands beside the pawn's
@@ -151,7 +151,7 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
       key ^= epKeys[ep];
     }
   } else if (p - WhiteKing < 2) {
-    kingSquare[p - WhiteKing] = (int32_t)to;
+    kingSquare[p - WhiteKing] = static_cast<int32_t>(to);
   }
   hashKey = key;
   sideToMove ^= 1;
@@ -204,7 +204,7 @@ inline void Position::unmakeMove() {
     phase[cap & 1] += phaseUnits[cap];
     moveDetail::countOf(*this, cap) += 1;
   }
-  if (p - WhiteKing < 2) kingSquare[p - WhiteKing] = (int32_t)from;
+  if (p - WhiteKing < 2) kingSquare[p - WhiteKing] = static_cast<int32_t>(from);
   sideToMove ^= 1;
   BRENVO_CHECK_POSITION(*this, "unmakeMove", m);
 }

@@ -62,12 +62,12 @@ inline void pieceMoves(const Position& pos, MoveWriter<Bounded>& w, Bitboard tar
       attacks = pieceAttacks<WhiteCode>(pos, from);
       if constexpr (Use == StoreSets) cache->sets[cache->next++] = attacks;
     }
-    const Move base = (Move)from | (code << 12);
+    const Move base = static_cast<Move>(from) | (code << 12);
     scanBySide<Side>(attacks & targets, [&](int to) {
       if constexpr (Captures) {
-        w.add(base | ((Move)to << 6) | (pos.board[to] << 16));
+        w.add(base | (static_cast<Move>(to) << 6) | (pos.board[to] << 16));
       } else {
-        w.add(base | ((Move)to << 6));
+        w.add(base | (static_cast<Move>(to) << 6));
       }
     });
   });
@@ -85,9 +85,9 @@ void captures(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* ca
   pieceMoves<Side, Bounded, WhiteQueen, true, Use>(pos, w, enemy, cache);
 
   const int king = pos.kingSquare[kingIndex];
-  const Move kingBase = (Move)king | (pieceCode(WhiteKing, Side) << 12);
+  const Move kingBase = static_cast<Move>(king) | (pieceCode(WhiteKing, Side) << 12);
   scanForward(kingAttacks[king] & enemy, [&](int to) {
-    w.add(kingBase | ((Move)to << 6) | (pos.board[to] << 16));
+    w.add(kingBase | (static_cast<Move>(to) << 6) | (pos.board[to] << 16));
   });
 
   constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
@@ -98,7 +98,7 @@ void captures(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* ca
   const Bitboard pushTargets = Side ? (pawns >> 8) & empty & Rank8 : (pawns << 8) & empty & Rank1;
   scanForward(pushTargets, [&](int to) {
     const int from = Side ? to + 8 : to - 8;
-    w.addPromotions((Move)from | ((Move)to << 6) | pawnCode, Side);
+    w.addPromotions(static_cast<Move>(from) | (static_cast<Move>(to) << 6) | pawnCode, Side);
   });
 
   // Pawn captures: for each target, the pawn on its left file first, then the one on its right.
@@ -117,19 +117,19 @@ void captures(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* ca
     const int file = to & 7;
     const int left = Side ? to + 7 : to - 9;
     const int right = Side ? to + 9 : to - 7;
-    const Move toPart = ((Move)to << 6) | pawnCode;
+    const Move toPart = (static_cast<Move>(to) << 6) | pawnCode;
     if (setMask[to] & lastRank) {
       const Move capturePart = toPart | (pos.board[to] << 16);
-      if (file != 0 && pos.board[left] == pawn) w.addPromotions((Move)left | capturePart, Side);
-      if (file != 7 && pos.board[right] == pawn) w.addPromotions((Move)right | capturePart, Side);
-    } else if ((uint32_t)to == pos.epSquare) {
+      if (file != 0 && pos.board[left] == pawn) w.addPromotions(static_cast<Move>(left) | capturePart, Side);
+      if (file != 7 && pos.board[right] == pawn) w.addPromotions(static_cast<Move>(right) | capturePart, Side);
+    } else if (static_cast<uint32_t>(to) == pos.epSquare) {
       const Move epPart = toPart | (pieceCode(WhitePawn, Side ^ 1) << 16) | AlPasoFlag;
-      if (file != 0 && pos.board[left] == pawn) w.add((Move)left | epPart);
-      if (file != 7 && pos.board[right] == pawn) w.add((Move)right | epPart);
+      if (file != 0 && pos.board[left] == pawn) w.add(static_cast<Move>(left) | epPart);
+      if (file != 7 && pos.board[right] == pawn) w.add(static_cast<Move>(right) | epPart);
     } else {
       const Move capturePart = toPart | (pos.board[to] << 16);
-      if (file != 0 && pos.board[left] == pawn) w.add((Move)left | capturePart);
-      if (file != 7 && pos.board[right] == pawn) w.add((Move)right | capturePart);
+      if (file != 0 && pos.board[left] == pawn) w.add(static_cast<Move>(left) | capturePart);
+      if (file != 7 && pos.board[right] == pawn) w.add(static_cast<Move>(right) | capturePart);
     }
   };
   if constexpr (Side) {
@@ -168,7 +168,7 @@ void quietMoves(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* 
   constexpr Move kingSideCastle = makeMoveWord(0, Side ? G1 : G8, pieceCode(WhiteKing, Side)) | EnroqueCorto;
   constexpr Move queenSideCastle = makeMoveWord(0, Side ? C1 : C8, pieceCode(WhiteKing, Side)) | EnroqueLargo;
   if (rights & (kingRight | queenRight)) {
-    const Move from = (Move)pos.kingStartSquare[kingIndex];
+    const Move from = static_cast<Move>(pos.kingStartSquare[kingIndex]);
     if ((rights & kingRight) && !(castlingEmpty[kingWing] & occupied) &&
         squaresSafe(pos, castlingSafe[kingWing], enemyIsWhite)) {
       w.add(from | kingSideCastle);
@@ -185,25 +185,25 @@ void quietMoves(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* 
   pieceMoves<Side, Bounded, WhiteQueen, false, Use>(pos, w, empty, cache);
 
   const int king = pos.kingSquare[kingIndex];
-  const Move kingBase = (Move)king | (pieceCode(WhiteKing, Side) << 12);
-  scanForward(kingAttacks[king] & empty, [&](int to) { w.add(kingBase | ((Move)to << 6)); });
+  const Move kingBase = static_cast<Move>(king) | (pieceCode(WhiteKing, Side) << 12);
+  scanForward(kingAttacks[king] & empty, [&](int to) { w.add(kingBase | (static_cast<Move>(to) << 6)); });
 
   constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
   const Bitboard pawns = pos.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
   if constexpr (Side) {
     const Bitboard single = ((pawns & ~Rank7) >> 8) & empty;
-    scanForward(single, [&](int to) { w.add((Move)(to + 8) | ((Move)to << 6) | pawnCode); });
+    scanForward(single, [&](int to) { w.add(static_cast<Move>(to + 8) | (static_cast<Move>(to) << 6) | pawnCode); });
     const Bitboard dbl = ((((pawns & Rank2) >> 8) & empty) >> 8) & empty;
     scanForward(dbl, [&](int to) {
-      w.add((Move)(to + 16) | ((Move)to << 6) | pawnCode | MovDoblePFlag);
+      w.add(static_cast<Move>(to + 16) | (static_cast<Move>(to) << 6) | pawnCode | MovDoblePFlag);
     });
   } else {
     const Bitboard single = ((pawns & ~Rank2) << 8) & empty;
-    scanForward(single, [&](int to) { w.add((Move)(to - 8) | ((Move)to << 6) | pawnCode); });
+    scanForward(single, [&](int to) { w.add(static_cast<Move>(to - 8) | (static_cast<Move>(to) << 6) | pawnCode); });
     const Bitboard dbl = ((((pawns & Rank7) << 8) & empty) << 8) & empty;
     scanForward(dbl, [&](int to) {
-      w.add((Move)(to - 16) | ((Move)to << 6) | pawnCode | MovDoblePFlag);
+      w.add(static_cast<Move>(to - 16) | (static_cast<Move>(to) << 6) | pawnCode | MovDoblePFlag);
     });
   }
 }
@@ -216,9 +216,9 @@ inline void quietChecksOf(const Position& pos, MoveWriter<Bounded>& w) {
   const Bitboard enemyKing = setMask[pos.kingSquare[Side]];  // kingSquare: [0] White, [1] Black
   constexpr uint32_t code = pieceCode(WhiteCode, Side);
   scanBySide<Side>(pos.pieceBitboards[code], [&](int from) {
-    const Move base = (Move)from | (code << 12);
+    const Move base = static_cast<Move>(from) | (code << 12);
     scanBySide<Side>(pieceAttacks<WhiteCode>(pos, from) & empty, [&](int to) {
-      if (pieceAttacks<WhiteCode>(pos, to) & enemyKing) w.add(base | ((Move)to << 6));
+      if (pieceAttacks<WhiteCode>(pos, to) & enemyKing) w.add(base | (static_cast<Move>(to) << 6));
     });
   });
 }
@@ -259,7 +259,7 @@ inline bool mayOverflow(const Position& pos, uint32_t start) {
   const Bitboard men = pb[pieceCode(WhitePawn, side)] | pb[pieceCode(WhiteKnight, side)] |
                        pb[pieceCode(WhiteBishop, side)] | pb[pieceCode(WhiteRook, side)] | queens;
   if (start <= 10 && beyondTwo == 0 && popCount(men) <= 15) return false;
-  return start + wordBound(pos, side) > (uint32_t)ListCapacity;
+  return start + wordBound(pos, side) > static_cast<uint32_t>(ListCapacity);
 }
 
 }  // namespace
@@ -277,7 +277,7 @@ void Position::generateCaptures(Move* list) {
 }
 
 void Position::generateQuietMoves(Move* list) {
-  const uint32_t start = moveCount < (uint32_t)ListCapacity ? moveCount : ListCapacity;
+  const uint32_t start = moveCount < static_cast<uint32_t>(ListCapacity) ? moveCount : ListCapacity;
   if (!mayOverflow(*this, start)) {
     MoveWriter<false> w{list, start};
     runQuiet(*this, w);
@@ -313,7 +313,7 @@ void Position::generateAllMoves(Move* list) {
 }
 
 void Position::generateQuietChecks(Move* list) {
-  const uint32_t start = moveCount < (uint32_t)ListCapacity ? moveCount : ListCapacity;
+  const uint32_t start = moveCount < static_cast<uint32_t>(ListCapacity) ? moveCount : ListCapacity;
   if (!mayOverflow(*this, start)) {
     MoveWriter<false> w{list, start};
     runQuietChecks(*this, w);

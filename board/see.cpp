@@ -33,7 +33,7 @@ int32_t Position::staticExchange(uint32_t moverIsBlack, int targetSquare, int fr
   // An en-passant capture lands on the empty en-passant square: it wins the pawn beside it.
   uint32_t captured = board[t];
   const uint32_t mover = board[f];
-  if (captured == Empty && (mover == WhitePawn || mover == BlackPawn) && (uint32_t)t == epSquare &&
+  if (captured == Empty && (mover == WhitePawn || mover == BlackPawn) && static_cast<uint32_t>(t) == epSquare &&
       fileOf(t) != fileOf(f)) {
     captured = mover == WhitePawn ? BlackPawn : WhitePawn;
   }

@@ -65,7 +65,7 @@ void initSquareMasks() {
   for (int s = 0; s < 64; ++s) {
     if ((((s >> 3) + (s & 7)) & 1) == 0) lightSquares |= setMask[s];
     else darkSquares |= setMask[s];
-    flipSquare[s] = (uint32_t)((s & 7) + (7 - (s >> 3)) * 8);
+    flipSquare[s] = static_cast<uint32_t>((s & 7) + (7 - (s >> 3)) * 8);
   }
 }
 
@@ -98,7 +98,7 @@ void initBetween() {
 
 void initDistance() {
   for (int a = 0; a < 64; ++a)
-    for (int b = 0; b < 64; ++b) distance[a][b] = (uint32_t)kingDistance(a, b);
+    for (int b = 0; b < 64; ++b) distance[a][b] = static_cast<uint32_t>(kingDistance(a, b));
 }
 
 namespace {
