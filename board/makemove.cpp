@@ -26,9 +26,9 @@ void Position::makeSpecialMove(Move m) {
   ++ply;
 
   const uint32_t oldCastling = castling;
-  castling &= (castlingMask[from] & castlingMask[to]) | 15;
-  uint64_t key = ~hashKey ^ epKeys[epSquare] ^ castlingKeys[(oldCastling >> 4) & 15] ^
-                 castlingKeys[(castling >> 4) & 15];
+  castling &= (castlingMask[from] & castlingMask[to]) | CastledMarks;
+  uint64_t key = ~hashKey ^ epKeys[epSquare] ^ castlingKeys[castlingRightsIndex(oldCastling)] ^
+                 castlingKeys[castlingRightsIndex(castling)];
   epSquare = NoSquare;
 
   if (Enroque(m) == 0) {
@@ -228,8 +228,8 @@ void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
   undoStack[ply & UndoStackMask].hashKey = hashKey;
   uint64_t key = ~hashKey;
 
-  const uint32_t oldRights = (castling >> 4) & 15;
-  const uint32_t newRights = oldRights & (((castlingMask[from] & castlingMask[to]) >> 4) & 15);
+  const uint32_t oldRights = castlingRightsIndex(castling);
+  const uint32_t newRights = oldRights & castlingRightsIndex(castlingMask[from] & castlingMask[to]);
   key ^= castlingKeys[oldRights] ^ castlingKeys[newRights];
   key ^= epKeys[epSquare];
   if (castle == 0 && ep == 0 && board[to] != 0) key ^= psk[board[to]][to];

@@ -102,11 +102,12 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
     key ^= epKeys[oldEp];
     epSquare = NoSquare;
   }
-  if (oldCastling & ~15u) {
-    const uint32_t kept = (castlingMask[from] & castlingMask[to]) | 15;
+  if (oldCastling & ~CastledMarks) {
+    const uint32_t kept = (castlingMask[from] & castlingMask[to]) | CastledMarks;
     if (__builtin_expect((oldCastling & ~kept) != 0, 0)) {
       const uint32_t newCastling = oldCastling & kept;
-      key ^= castlingKeys[(oldCastling >> 4) & 15] ^ castlingKeys[(newCastling >> 4) & 15];
+      key ^= castlingKeys[castlingRightsIndex(oldCastling)] ^
+             castlingKeys[castlingRightsIndex(newCastling)];
       castling = newCastling;
     }
   }

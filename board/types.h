@@ -72,6 +72,8 @@ constexpr uint32_t CastleBlackQueen = 128;
 constexpr uint32_t CastleWhiteRights = CastleWhiteKing | CastleWhiteQueen;
 constexpr uint32_t CastleBlackRights = CastleBlackKing | CastleBlackQueen;
 constexpr uint32_t CastleAllRights = 240;
+// The four rights as a number 0..15 (the index of the castling keys).
+constexpr uint32_t castlingRightsIndex(uint32_t castling) { return (castling >> 4) & 15; }
 
 constexpr uint32_t White = 1;
 constexpr uint32_t Black = 0;
