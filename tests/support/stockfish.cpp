@@ -26,9 +26,9 @@ Stockfish::~Stockfish() { quit(); }
 
 bool Stockfish::installed() { return access(Path, X_OK) == 0; }
 
-bool Stockfish::start(int timeoutMs) {
-  if (!installed()) return false;
-  if (!child_.start(Path)) return false;
+bool Stockfish::start(int timeoutMs, const std::string& program) {
+  if (access(program.c_str(), X_OK) != 0) return false;
+  if (!child_.start(program)) return false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   if (!send("uci")) return false;
   std::string line;

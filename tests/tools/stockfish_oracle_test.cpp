@@ -4,7 +4,10 @@
 // BRENVO_ORACLE_SEED=<n> repeats a run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -86,4 +89,23 @@ TEST(StockfishOracle, DriverReadsMovesFenAndCheckers) {
   EXPECT_EQ(stockfish.perft("startpos", 3), 8902);
   stockfish.quit();
   EXPECT_FALSE(stockfish.running());
+}
+
+// A program that never answers (cat echoes the commands back): every call gives up after its
+// timeout instead of waiting for ever.
+TEST(StockfishOracle, DriverGivesUpOnASilentProgram) {
+  ASSERT_EQ(access("/bin/cat", X_OK), 0);
+  Stockfish silent;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(silent.start(300, "/bin/cat"));
+  EXPECT_EQ(silent.perft("startpos", 1, 300), -1);
+  std::vector<std::string> moves;
+  EXPECT_FALSE(silent.legalMoves("startpos", moves, 300));
+  Stockfish::Diagram diagram;
+  EXPECT_FALSE(silent.describe("startpos", diagram, 300));
+  EXPECT_FALSE(silent.isReady(300));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 20.0);
+  silent.quit();
+  EXPECT_FALSE(silent.running());
 }
