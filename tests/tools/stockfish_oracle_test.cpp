@@ -21,6 +21,7 @@ namespace {
 
 constexpr int OracleDepth = 3;
 constexpr int PositionsPerKind = 100;  // standard and Fischer random: 200 in all
+constexpr int Placements = 1000;
 
 }  // namespace
 
@@ -68,6 +69,67 @@ TEST(StockfishOracle, RandomPlayoutsAgreeOnMovesChecksAndDepthThree) {
     }
   }
   EXPECT_EQ(compared, 2 * PositionsPerKind);
+}
+
+// Random placements (two kings and up to eight other men, sliders the most, no castling, no en passant) that the
+// FEN reader takes: the same legal moves and the same perft count at depth 2. Such set-ups reach
+// what games seldom do, three or more checkers among them.
+TEST(StockfishOracle, RandomPlacementsAgreeOnMovesAndDepthTwo) {
+  ASSERT_TRUE(Stockfish::installed()) << "no " << Stockfish::Path << ": apt-get install stockfish";
+  initBoardOnce();
+  RandomPlayout random(drawSeed("BRENVO_ORACLE_SEED", "stockfish placements"));
+  Stockfish stockfish;
+  ASSERT_TRUE(stockfish.start());
+  ASSERT_TRUE(stockfish.setChess960(false));
+  VariantScope variant(Variant::Normal);
+  const char men[] = "QRBQRBNPqrbqrbnp";  // sliders twice: more lines, more checks
+  int compared = 0, inCheck = 0;
+  for (int tries = 0; tries < 10 * Placements && compared < Placements; ++tries) {
+    char board[64];
+    for (char& c : board) c = 0;
+    board[random.below(64)] = 'K';
+    int s;
+    do s = static_cast<int>(random.below(64)); while (board[s]);
+    board[s] = 'k';
+    const int count = 1 + static_cast<int>(random.below(8));
+    for (int i = 0; i < count; ++i) {
+      do s = static_cast<int>(random.below(64)); while (board[s]);
+      const char man = men[random.below(16)];
+      if ((man == 'P' || man == 'p') && (s < 8 || s >= 56)) continue;
+      board[s] = man;
+    }
+    std::string fen;
+    for (int row = 0; row < 8; ++row) {
+      int empty = 0;
+      for (int file = 0; file < 8; ++file) {
+        const char c = board[row * 8 + file];
+        if (!c) {
+          ++empty;
+          continue;
+        }
+        if (empty) fen += static_cast<char>('0' + empty);
+        empty = 0;
+        fen += c;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      if (row < 7) fen += '/';
+    }
+    fen += random.below(2) ? " w - - 0 1" : " b - - 0 1";
+    if (!fenErrorsOf(fen).empty()) continue;  // refused: the side not to move in check
+    std::vector<std::string> ours;
+    for (Move m : legalMovesOf(position)) ours.push_back(stockfishMoveText(position, m, false));
+    std::sort(ours.begin(), ours.end());
+    std::vector<std::string> theirs;
+    ASSERT_TRUE(stockfish.legalMoves(fenCommand(fen), theirs)) << "no answer from stockfish for " << fen;
+    EXPECT_EQ(ours, theirs) << fen << " (seed " << random.seed() << ")";
+    const int64_t theirCount = stockfish.perft(fenCommand(fen), 2);
+    ASSERT_GE(theirCount, 0) << "no answer from stockfish for " << fen;
+    EXPECT_EQ(perftOf(position, 2), static_cast<uint64_t>(theirCount)) << fen << " (seed " << random.seed() << ")";
+    inCheck += position.isInCheck();
+    ++compared;
+  }
+  EXPECT_EQ(compared, Placements);
+  EXPECT_GT(inCheck, Placements / 20);
 }
 
 // The driver reads what stockfish says of a known position: its legal moves, its FEN and the
