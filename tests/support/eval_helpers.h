@@ -16,6 +16,7 @@
 #include "search/searcher.h"
 #include "tests/support/chess_text.h"
 #include "tests/support/position_setup.h"
+#include "tests/support/stockfish.h"
 
 namespace evaltest {
 
@@ -58,26 +59,8 @@ inline int32_t evalFen(const std::string& fen) {
   return evaluateFresh();
 }
 
-// The FEN of the position: placement, side, castling rights, en-passant square.
-inline std::string fenOf(const Position& p) {
-  std::string fen = placementOf(p);
-  fen += p.sideToMove ? " w " : " b ";
-  std::string rights;
-  if (p.castling & CastleWhiteKing) rights += 'K';
-  if (p.castling & CastleWhiteQueen) rights += 'Q';
-  if (p.castling & CastleBlackKing) rights += 'k';
-  if (p.castling & CastleBlackQueen) rights += 'q';
-  fen += rights.empty() ? "-" : rights;
-  fen += ' ';
-  if (p.epSquare < 64) {
-    fen += char('a' + (p.epSquare & 7));
-    fen += char('0' + 8 - (p.epSquare >> 3));
-  } else {
-    fen += '-';
-  }
-  fen += " 0 1";
-  return fen;
-}
+// The FEN of the position: placement, side, castling rights K Q k q, en-passant square, "0 1".
+inline std::string fenOf(const Position& p) { return stockfishFen(p, false); }
 
 // The colour mirror: ranks reversed, colours and side to move swapped, castling rights swapped,
 // the en-passant square mirrored. Takes a FEN of four or more fields (the counters are dropped).
