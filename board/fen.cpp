@@ -240,12 +240,14 @@ void Position::setFromFen(const char* text) {
   }
 
   // The en-passant square stands only where the side not to move has just made a double step:
-  // empty, on the right rank, with that side's pawn just beyond it.
+  // empty, on the right rank, with that side's pawn just beyond it and the square the pawn
+  // came from empty too.
   if (epSquare != NoSquare) {
     const int e = static_cast<int>(epSquare);
-    const bool fits = sideToMove == White
-                          ? (rowOf(e) == 2 && board[e] == 0 && board[e + 8] == BlackPawn)
-                          : (rowOf(e) == 5 && board[e] == 0 && board[e - 8] == WhitePawn);
+    const bool fits =
+        sideToMove == White
+            ? (rowOf(e) == 2 && board[e] == 0 && board[e + 8] == BlackPawn && board[e - 8] == 0)
+            : (rowOf(e) == 5 && board[e] == 0 && board[e - 8] == WhitePawn && board[e + 8] == 0);
     if (!fits) epSquare = NoSquare;
   }
 

@@ -255,6 +255,10 @@ TEST_F(FenTest, EnPassantSquareOnlyAfterADoubleStep) {
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 64},
       {"8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1", 43},
       {"1b1k4/8/8/1rPpK3/8/8/8/8 w - d6 0 1", 19},
+      // The square the pawn came from is taken: no double step just happened (stockfish drops
+      // these too; the engine used to offer the capture).
+      {"rn1qkbnr/pppbpppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", 64},
+      {"r3k1n1/pb1npq2/7r/1p1p1B2/PPp2P1Q/3PK2P/1bP5/RNB3NR b - b3 0 1", 64},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fenErrorsOf(c.fen), "") << c.fen;

@@ -22,6 +22,7 @@ namespace {
 constexpr int OracleDepth = 3;
 constexpr int PositionsPerKind = 100;  // standard and Fischer random: 200 in all
 constexpr int Placements = 1000;
+constexpr int Mutations = 500;
 
 }  // namespace
 
@@ -130,6 +131,79 @@ TEST(StockfishOracle, RandomPlacementsAgreeOnMovesAndDepthTwo) {
   }
   EXPECT_EQ(compared, Placements);
   EXPECT_GT(inCheck, Placements / 20);
+}
+
+// Positions of random games with their FEN changed at random (a man taken off or added, other
+// castling letters, another en-passant square) that the FEN reader still takes: the same legal
+// moves and the same perft count at depth 2. The castling and en-passant fields are what the
+// reader's own checks rule on.
+TEST(StockfishOracle, MutatedFensAgreeOnMovesAndDepthTwo) {
+  ASSERT_TRUE(Stockfish::installed()) << "no " << Stockfish::Path << ": apt-get install stockfish";
+  initBoardOnce();
+  RandomPlayout random(drawSeed("BRENVO_ORACLE_SEED", "stockfish mutated FENs"));
+  Stockfish stockfish;
+  ASSERT_TRUE(stockfish.start());
+  ASSERT_TRUE(stockfish.setChess960(false));
+  VariantScope variant(Variant::Normal);
+  const char men[] = "QRBNPqrbnp";
+  const char* const rights[] = {"-", "K", "Q", "k", "q", "KQ", "kq", "Kk", "Qq", "KQkq"};
+  int compared = 0, withRights = 0;
+  for (int tries = 0; tries < 20 * Mutations && compared < Mutations; ++tries) {
+    positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    random.play(position, static_cast<int>(random.below(40)));
+    std::string placement = placementOf(position);
+    // The board as 64 letters ('.' empty), changed, and written back.
+    std::string board;
+    for (char c : placement) {
+      if (c == '/') continue;
+      if (c >= '1' && c <= '8') board.append(c - '0', '.');
+      else board += c;
+    }
+    const int s = static_cast<int>(random.below(64));
+    switch (random.below(3)) {
+      case 0: if (board[s] != 'K' && board[s] != 'k') board[s] = '.'; break;
+      case 1: if (board[s] == '.') board[s] = men[random.below(10)]; break;
+      default: break;
+    }
+    placement.clear();
+    for (int row = 0; row < 8; ++row) {
+      int empty = 0;
+      for (int file = 0; file < 8; ++file) {
+        const char c = board[row * 8 + file];
+        if (c == '.') {
+          ++empty;
+          continue;
+        }
+        if (empty) placement += static_cast<char>('0' + empty);
+        empty = 0;
+        placement += c;
+      }
+      if (empty) placement += static_cast<char>('0' + empty);
+      if (row < 7) placement += '/';
+    }
+    const bool white = position.sideToMove == White;
+    std::string ep = "-";
+    if (random.below(4) == 0) {
+      ep = std::string(1, static_cast<char>('a' + random.below(8))) + (white ? "6" : "3");
+    }
+    const std::string fen = placement + (white ? " w " : " b ") + rights[random.below(10)] + " " + ep + " 0 1";
+    if (!fenErrorsOf(fen).empty()) continue;  // refused by the reader's checks
+    const std::string taken = stockfishFen(position, false);
+    std::vector<std::string> ours;
+    for (Move m : legalMovesOf(position)) ours.push_back(stockfishMoveText(position, m, false));
+    std::sort(ours.begin(), ours.end());
+    std::vector<std::string> theirs;
+    ASSERT_TRUE(stockfish.legalMoves(fenCommand(taken), theirs)) << "no answer from stockfish for " << fen;
+    EXPECT_EQ(ours, theirs) << fen << " taken as " << taken << " (seed " << random.seed() << ")";
+    const int64_t theirCount = stockfish.perft(fenCommand(taken), 2);
+    ASSERT_GE(theirCount, 0) << "no answer from stockfish for " << taken;
+    EXPECT_EQ(perftOf(position, 2), static_cast<uint64_t>(theirCount))
+        << fen << " taken as " << taken << " (seed " << random.seed() << ")";
+    withRights += position.castling != 0;
+    ++compared;
+  }
+  EXPECT_EQ(compared, Mutations);
+  EXPECT_GT(withRights, Mutations / 10);
 }
 
 // The driver reads what stockfish says of a known position: its legal moves, its FEN and the
