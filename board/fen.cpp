@@ -247,12 +247,14 @@ void Position::setFromFen(const char* text) {
   }
 
   // The en-passant square stands only where the side not to move has just made a double step:
-  // empty, on the right rank, with that side's pawn just beyond it.
+  // empty, on the right rank, with that side's pawn just beyond it and the square the pawn
+  // came from empty too.
   if (epSquare != NoSquare) {
     const int e = static_cast<int>(epSquare);
-    const bool fits = sideToMove == White
-                          ? (rowOf(e) == 2 && board[e] == 0 && board[e + 8] == BlackPawn)
-                          : (rowOf(e) == 5 && board[e] == 0 && board[e - 8] == WhitePawn);
+    const bool fits =
+        sideToMove == White
+            ? (rowOf(e) == 2 && board[e] == 0 && board[e + 8] == BlackPawn && board[e - 8] == 0)
+            : (rowOf(e) == 5 && board[e] == 0 && board[e - 8] == WhitePawn && board[e + 8] == 0);
     if (!fits) epSquare = NoSquare;
   }
 
@@ -320,8 +322,9 @@ void Position::setFromFen(const char* text) {
       if (rookStartSquare[w.rookIndex] < 0) {
         fail(w.noRook);
       } else if (!fischerRandom && kingSquare[w.kingIndex] != w.kingStart) {
-        // In standard chess the king castles only from e1 (e8); a right held by a king
-        // elsewhere would make the generators write a second move of the king's step.
+        // In standard chess the king castles only from e1 (e8); from anywhere else the
+        // generators would write a castling that is no move of chess (from f1 a second word
+        // for the king's step to g1).
         fail(w.kingOffStart);
       } else {
         castling |= w.flag;

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the evaluation tests: one-time set-up of the tables and caches, FEN set-up
-// with a check that the reader took the placement, a FEN writer and the colour mirror of a FEN.
+// Helpers of the evaluation tests: one-time set-up of the tables and caches, the default
+// settings, evaluation of a FEN with empty caches, a FEN writer and the colour mirror of a FEN.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +15,8 @@
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/position_setup.h"
+#include "tests/support/stockfish.h"
 
 namespace evaltest {
 
@@ -46,27 +48,6 @@ inline void resetState() {
   lazyMargin = 0;
 }
 
-// Sets the global position from the FEN and checks that the reader kept the placement (a rejected
-// FEN falls back to the start position).
-inline ::testing::AssertionResult setFen(const std::string& fen) {
-  position.setFromFen(fen.c_str());
-  int square = 0;
-  uint32_t expected[64] = {};
-  for (char c : fen) {
-    if (c == ' ') break;
-    if (c >= '1' && c <= '8') {
-      square += c - '0';
-    } else if (c != '/') {
-      if (square < 64) expected[square] = codeOfLetter(c);
-      ++square;
-    }
-  }
-  for (int s = 0; s < 64; ++s)
-    if (position.board[s] != expected[s])
-      return ::testing::AssertionFailure() << "FEN not taken: " << fen;
-  return ::testing::AssertionSuccess();
-}
-
 // Full-window evaluation of the current position with an empty evaluation cache.
 inline int32_t evaluateFresh() {
   evalCache.clear();
@@ -74,30 +55,12 @@ inline int32_t evaluateFresh() {
 }
 
 inline int32_t evalFen(const std::string& fen) {
-  EXPECT_TRUE(setFen(fen));
+  positionFromFen(fen);
   return evaluateFresh();
 }
 
-// The FEN of the position: placement, side, castling rights, en-passant square.
-inline std::string fenOf(const Position& p) {
-  std::string fen = placementOf(p);
-  fen += p.sideToMove ? " w " : " b ";
-  std::string rights;
-  if (p.castling & CastleWhiteKing) rights += 'K';
-  if (p.castling & CastleWhiteQueen) rights += 'Q';
-  if (p.castling & CastleBlackKing) rights += 'k';
-  if (p.castling & CastleBlackQueen) rights += 'q';
-  fen += rights.empty() ? "-" : rights;
-  fen += ' ';
-  if (p.epSquare < 64) {
-    fen += char('a' + (p.epSquare & 7));
-    fen += char('0' + 8 - (p.epSquare >> 3));
-  } else {
-    fen += '-';
-  }
-  fen += " 0 1";
-  return fen;
-}
+// The FEN of the position: placement, side, castling rights K Q k q, en-passant square, "0 1".
+inline std::string fenOf(const Position& p) { return stockfishFen(p, false); }
 
 // The colour mirror: ranks reversed, colours and side to move swapped, castling rights swapped,
 // the en-passant square mirrored. Takes a FEN of four or more fields (the counters are dropped).
