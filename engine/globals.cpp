@@ -17,6 +17,7 @@
 #include "eval/pawnhash.h"
 #include "search/searcher.h"
 #include "search/transposition.h"
+#include "tablebases/tablebaseaccess.h"
 
 // 1. searcher
 Searcher searcher;
@@ -34,6 +35,9 @@ EvalCache evalCache;
 
 // 5. transpositionTable holder (its destructor releases the entries at exit)
 TranspositionTable transpositionTable;
+
+// 6. tablebases
+TablebaseAccess tablebases;
 
 // 7. pawnHash holder (its destructor releases the entries at exit)
 PawnHash pawnHash;

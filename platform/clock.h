@@ -4,8 +4,22 @@
 // subtraction), never compare two readings with < or >.
 #include <cstdint>
 
-// CLOCK_MONOTONIC milliseconds divided by 10, truncated to 32 bits.
+// CLOCK_MONOTONIC milliseconds divided by 10, truncated to 32 bits (or the held reading, below).
 uint32_t currentTime();
+
+// Test hook: while held, currentTime() answers the given reading instead of the tick, so that a
+// test can fix "so many centiseconds since the start" for every line it checks. The engine never
+// holds the clock. releaseClock() returns to the monotonic tick.
+void holdClock(uint32_t reading);
+void releaseClock();
+
+// Holds the clock for the life of the object.
+struct ClockHold {
+  explicit ClockHold(uint32_t reading) { holdClock(reading); }
+  ~ClockHold() { releaseClock(); }
+  ClockHold(const ClockHold&) = delete;
+  ClockHold& operator=(const ClockHold&) = delete;
+};
 
 // Centiseconds from start to now; right across a wrap of the counter.
 inline uint32_t elapsedTime(uint32_t start) { return currentTime() - start; }

@@ -3,10 +3,12 @@
 #include <string.h>
 
 #include "engine/engine.h"
+#include "engine/settings.h"
 #include "eval/evalcache.h"
 #include "eval/pawnhash.h"
 #include "platform/console.h"
 #include "search/transposition.h"
+#include "tablebases/tablebaseaccess.h"
 
 ExtraProtocol::ExtraProtocol(Engine* engine) : Protocol(engine) {
   finished = 0;
@@ -15,8 +17,7 @@ ExtraProtocol::ExtraProtocol(Engine* engine) : Protocol(engine) {
   transpositionTable.allocate();
   evalCache.allocate();
   pawnHash.allocate();
-  // The tablebases start here as well, once they are part of the engine:
-  //   initTablebases(copy of settings.tablebaseFolder, settings.tablebaseCacheBytes);
+  tablebases.initTablebases(settings.tablebaseFolder, settings.tablebaseCacheBytes);
 
   // Standard output unbuffered and flushed (standard input is read through the platform's
   // own line reader only).

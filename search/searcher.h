@@ -148,6 +148,12 @@ struct Searcher {
   uint8_t mayExtendTime = 0;
   uint8_t rootFailLow = 0;
   uint8_t followPV = 0;
+  // 0 none; otherwise think runs no iteration beyond it, also in a timed search (the time rules
+  // stay as they are).
+  uint32_t depthCap = 0;
+  // The best root move found so far in this search, else the root move begun: what think answers
+  // when no iteration was accepted but the root has legal moves.
+  Move rootCandidate = 0;
 
   // Start values: start time now, the global position, idle, post and ponder on.
   Searcher();

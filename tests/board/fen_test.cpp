@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +13,8 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/playout.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
@@ -513,43 +513,11 @@ TEST_F(FenTest, CountsAndMaterialFromTheBoard) {
                                         setMask[57] | setMask[60]);
 }
 
-// The "epd" lines of a perft data file.
+// The FENs of a perft table under tests/data/ (a missing file fails the test).
 std::vector<std::string> perftPositions(const char* name) {
   std::vector<std::string> fens;
-  std::ifstream in(std::string(BRENVO_SHARED_DIR) + "/data/perft/" + name);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("epd ", 0) == 0) fens.push_back(line.substr(4));
-  }
+  for (const PerftRecord& record : readPerftData(std::string("perft/") + name)) fens.push_back(record.fen);
   return fens;
-}
-
-// The letter-per-rook castling field of the Fischer random data turned into K Q k q.
-std::string toKingQueenLetters(const std::string& fen) {
-  std::istringstream fields(fen);
-  std::string placement, side, rights, ep;
-  fields >> placement >> side >> rights >> ep;
-  int whiteKingFile = -1, blackKingFile = -1;
-  int row = 0, file = 0;
-  for (char c : placement) {
-    if (c == '/') {
-      ++row;
-      file = 0;
-    } else if (c >= '1' && c <= '8') {
-      file += c - '0';
-    } else {
-      if (c == 'K') whiteKingFile = file;
-      if (c == 'k') blackKingFile = file;
-      ++file;
-    }
-  }
-  std::string converted;
-  for (char c : rights) {
-    if (c >= 'A' && c <= 'H') converted += (c - 'A') > whiteKingFile ? 'K' : 'Q';
-    else if (c >= 'a' && c <= 'h') converted += (c - 'a') > blackKingFile ? 'k' : 'q';
-    else converted += c;
-  }
-  return placement + " " + side + " " + converted + " " + ep;
 }
 
 std::string firstFields(const std::string& fen, int count) {
@@ -561,7 +529,7 @@ std::string firstFields(const std::string& fen, int count) {
 
 TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
   const std::vector<std::string> fens = perftPositions("tricky.perft");
-  if (fens.empty()) GTEST_SKIP() << "no perft data";
+  ASSERT_EQ(fens.size(), 19u);
   int fischerRandomOnly = 0;
   for (const std::string& fen : fens) {
     settings.gameVariant = Variant::Normal;
@@ -581,10 +549,10 @@ TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
 
 TEST_F(FenTest, EveryFischerRandomStartIsAccepted) {
   const std::vector<std::string> fens = perftPositions("chess960.perft");
-  if (fens.empty()) GTEST_SKIP() << "no perft data";
+  ASSERT_EQ(fens.size(), 960u);
   settings.gameVariant = Variant::FischerRandom;
   for (const std::string& raw : fens) {
-    const std::string fen = toKingQueenLetters(raw);
+    const std::string fen = rookFilesToKq(raw);
     EXPECT_EQ(setUp(fen.c_str()), "") << fen;
     EXPECT_EQ(firstFields(position.positionToFen(), 4), fen);
   }
@@ -594,8 +562,9 @@ TEST_F(FenTest, EveryFischerRandomStartIsAccepted) {
 // and with the side to move switched it is refused exactly when the side to move was in check.
 TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
   std::vector<std::string> starts = perftPositions("tricky.perft");
+  ASSERT_EQ(starts.size(), 19u);
   starts.insert(starts.begin(), StartFen);
-  std::mt19937 random(20261227);
+  RandomPlayout playout(20261227);
 #ifdef BRENVO_SANITIZED
   const int plies = 12;
 #else
@@ -608,33 +577,25 @@ TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
     if (!setUp(start.c_str()).empty()) settings.gameVariant = Variant::FischerRandom;
     EXPECT_EQ(setUp(start.c_str()), "") << start;
     std::memcpy(static_cast<void*>(game.get()), &position, sizeof(Position));
-    for (int ply = 0; ply < plies; ++ply) {
-      Move list[256];
-      if (game->isInCheck())
-        game->generateEvasions(list);
-      else
-        game->generateAllMoves(list);
-      std::vector<Move> legal;
-      for (uint32_t i = 0; i < game->moveCount; ++i) {
-        game->makeMove(list, static_cast<int32_t>(i));
-        if (!game->isMoverInCheck()) legal.push_back(list[i]);
-        game->unmakeMove();
-      }
-      if (legal.empty()) break;
-      const Move chosen[1] = {legal[random() % legal.size()]};
-      game->makeMove(chosen, 0);
-
-      const std::string fen = game->positionToFen();
-      const bool inCheck = game->isInCheck();
-      EXPECT_EQ(setUp(fen.c_str()), "") << fen;
-      EXPECT_EQ(position.positionToFen(), fen);
+    // The whole game first: a set-up rebuilds the castling tables the game's moves read.
+    struct Reached {
+      std::string fen;
+      bool inCheck;
+    };
+    std::vector<Reached> reached;
+    for (int ply = 0; ply < plies && playout.play(*game, 1) == 1; ++ply)
+      reached.push_back(Reached{game->positionToFen(), game->isInCheck()});
+    for (const Reached& r : reached) {
+      EXPECT_EQ(setUp(r.fen.c_str()), "") << r.fen;
+      EXPECT_EQ(position.positionToFen(), r.fen);
       EXPECT_EQ(position.hashKey, position.computeHashKey());
-      std::string flipped = firstFields(fen, 1) + (game->sideToMove == White ? " b " : " w ") +
-                            firstFields(fen.substr(fen.find(' ', fen.find(' ') + 1) + 1), 1) +
+      const bool whiteToMove = firstFields(r.fen, 2).back() == 'w';
+      std::string flipped = firstFields(r.fen, 1) + (whiteToMove ? " b " : " w ") +
+                            firstFields(r.fen.substr(r.fen.find(' ', r.fen.find(' ') + 1) + 1), 1) +
                             " - 0 1";
-      EXPECT_EQ(setUp(flipped.c_str()), inCheck ? "FEN error: The side not to move is in check\n" : "")
+      EXPECT_EQ(setUp(flipped.c_str()), r.inCheck ? "FEN error: The side not to move is in check\n" : "")
           << flipped;
-      checks += inCheck;
+      checks += r.inCheck;
       ++positions;
     }
   }

@@ -2,8 +2,6 @@
 // Helpers for the move generation, evasion, legality and perft tests.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/test_data.h"
 
 namespace movegen_test {
 
@@ -88,68 +87,8 @@ inline uint64_t perftOf(Position& p, int depth) {
 
 namespace movegen_test {
 
-// One block of a perft data file: id, FEN (four fields), known counts by depth.
-struct PerftRecord {
-  std::string id;
-  std::string fen;
-  std::vector<std::pair<int, uint64_t>> counts;
-};
-
-inline std::vector<PerftRecord> readPerftFile(const std::string& path) {
-  std::vector<PerftRecord> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("id ", 0) == 0) {
-      out.push_back(PerftRecord{line.substr(3), "", {}});
-    } else if (line.rfind("epd ", 0) == 0 && !out.empty()) {
-      out.back().fen = line.substr(4);
-    } else if (line.rfind("perft ", 0) == 0 && !out.empty()) {
-      std::istringstream words(line.substr(6));
-      int depth = 0;
-      uint64_t count = 0;
-      words >> depth >> count;
-      out.back().counts.emplace_back(depth, count);
-    }
-  }
-  return out;
-}
-
-// Fischer random castling letters (the castling rook's file, upper case White) to K Q k q:
-// a rook file right of its king is the king side, left of it the queen side.
-inline std::string shredderToKq(const std::string& fen) {
-  std::istringstream words(fen);
-  std::string placement, side, rights, ep;
-  words >> placement >> side >> rights >> ep;
-  int whiteKing = -1, blackKing = -1;
-  {
-    int row = 0, file = 0;
-    for (char c : placement) {
-      if (c == '/') { ++row; file = 0; continue; }
-      if (c >= '1' && c <= '8') { file += c - '0'; continue; }
-      if (c == 'K' && row == 7) whiteKing = file;
-      if (c == 'k' && row == 0) blackKing = file;
-      ++file;
-    }
-  }
-  bool K = false, Q = false, k = false, q = false;
-  for (char c : rights) {
-    if (c >= 'A' && c <= 'H') ((c - 'A') > whiteKing ? K : Q) = true;
-    if (c >= 'a' && c <= 'h') ((c - 'a') > blackKing ? k : q) = true;
-    if (c == 'K') K = true;
-    if (c == 'Q') Q = true;
-    if (c == 'k') k = true;
-    if (c == 'q') q = true;
-  }
-  std::string r;
-  if (K) r += 'K';
-  if (Q) r += 'Q';
-  if (k) r += 'k';
-  if (q) r += 'q';
-  if (r.empty()) r = "-";
-  return placement + " " + side + " " + r + " " + ep;
-}
-
-inline std::string sharedPath(const char* name) { return std::string(BRENVO_SHARED_DIR) + "/" + name; }
+using ::PerftRecord;
+using ::readPerftData;
+using ::rookFilesToKq;
 
 }  // namespace movegen_test

@@ -32,7 +32,7 @@ TEST(Perft, StartPosition) {
 }
 
 TEST(Perft, TrickyPositions) {
-  const auto records = readPerftFile(sharedPath("data/perft/tricky.perft"));
+  const auto records = readPerftData("perft/tricky.perft");
   ASSERT_EQ(records.size(), 19u);
   for (const PerftRecord& r : records) {
     VariantScope variant(isFischerRandomCase(r.id) ? Variant::FischerRandom : Variant::Normal);
@@ -47,12 +47,12 @@ TEST(Perft, TrickyPositions) {
 }
 
 TEST(Perft, FischerRandomStartPositions) {
-  const auto records = readPerftFile(sharedPath("data/perft/chess960.perft"));
+  const auto records = readPerftData("perft/chess960.perft");
   ASSERT_GE(records.size(), 50u);
   VariantScope variant(Variant::FischerRandom);
   for (size_t i = 0; i < 50; ++i) {
     const PerftRecord& r = records[i];
-    const std::string fen = shredderToKq(r.fen);
+    const std::string fen = rookFilesToKq(r.fen);
     Position& p = setUp(fen.c_str());
     uint64_t known = 0;
     for (const auto& [depth, count] : r.counts) if (depth == FischerDepth) known = count;
@@ -62,9 +62,9 @@ TEST(Perft, FischerRandomStartPositions) {
 }
 
 TEST(Perft, ConversionOfCastlingLetters) {
-  EXPECT_EQ(shredderToKq("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -"),
+  EXPECT_EQ(rookFilesToKq("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -"),
             "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq -");
-  EXPECT_EQ(shredderToKq("2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w He -"),
+  EXPECT_EQ(rookFilesToKq("2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w He -"),
             "2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w Kq -");
 }
 

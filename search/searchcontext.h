@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers shared by the search files: the running protocol as the search sees it and the
+// man count of a position.
+#include <cstdint>
+
+#include "board/position.h"
+#include "engine/engine.h"
+
+namespace searchContext {
+
+// The running protocol; with no engine object (the bench, unit tests) the search behaves as
+// under the console protocol.
+inline ProtocolKind protocol() {
+  if (engine == nullptr || engine->protocolKind == ProtocolKind::None) return ProtocolKind::Extra;
+  return engine->protocolKind;
+}
+
+inline bool underUci() { return protocol() == ProtocolKind::UCI; }
+inline bool underWinBoard() { return protocol() == ProtocolKind::WB; }
+// WinBoard or the console protocol: the kinds that print thinking lines.
+inline bool printsThinking() { return protocol() != ProtocolKind::UCI; }
+
+// Men on the board, kings included.
+inline int32_t menCount(const Position& pos) {
+  return pos.pieceCount[0] + pos.pieceCount[1] + pos.pawnCount[0] + pos.pawnCount[1];
+}
+
+// Whether the side that has just moved left its own king attacked (the legality test after
+// makeMove).
+inline bool moverInCheck(const Position& pos) {
+  return moveDetail::kingAttacked(pos, (pos.sideToMove & 1) ^ 1);
+}
+
+// Whether the piece now on the square is a pawn on its seventh rank.
+inline bool pawnOnSeventh(const Position& pos, uint32_t square) {
+  const uint32_t piece = pos.board[square];
+  return (piece == WhitePawn && square >= 8 && square <= 15) ||
+         (piece == BlackPawn && square >= 48 && square <= 55);
+}
+
+constexpr int32_t MateScore = 32767;
+constexpr int32_t MateBound = 32267;  // beyond it in size a score is a mate score
+
+}  // namespace searchContext
