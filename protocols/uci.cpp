@@ -17,6 +17,7 @@
 #include "protocols/ucinumbers.h"
 #include "search/searcher.h"
 #include "search/transposition.h"
+#include "tablebases/tablebaseaccess.h"
 
 namespace {
 
@@ -123,8 +124,7 @@ UCIProtocol::UCIProtocol(Engine* engine) : Protocol(engine) {
   transpositionTable.allocate();
   evalCache.allocate();
   pawnHash.allocate();
-  // The tablebases start here as well, once they are part of the engine:
-  //   initTablebases(copy of settings.tablebaseFolder, settings.tablebaseCacheBytes);
+  tablebases.initTablebases(settings.tablebaseFolder, settings.tablebaseCacheBytes);
   logMessage(engine, "UCI support started\n");
   logMessage(engine, stdinIsConsole() ? "Console Mode\n" : "Conected with pipe\n");
   sendIdAndOptions();

@@ -14,6 +14,7 @@
 #include "protocols/ucinumbers.h"
 #include "search/searcher.h"
 #include "search/transposition.h"
+#include "tablebases/tablebaseaccess.h"
 
 namespace {
 
@@ -148,14 +149,12 @@ void UCIProtocol::setOption(char* const* tokens) {
     const std::string folders = joinFrom(tokens, 4, true);
     if (folders != settings.tablebaseFolder) {
       settings.tablebaseFolder = folders;
-      // Restarts the tablebases once they are part of the engine:
-      //   initTablebases(copy of settings.tablebaseFolder, settings.tablebaseCacheBytes);
+      tablebases.initTablebases(settings.tablebaseFolder, settings.tablebaseCacheBytes);
     }
   } else if (is(name, "NalimovCache")) {
     if (number >= 1 && number <= 64)
       settings.tablebaseCacheBytes = static_cast<uint32_t>(number) * 1048576u;
-    // Resizes the decoder cache once the tablebases are part of the engine:
-    //   tablebases.allocateCache(settings.tablebaseCacheBytes);
+    tablebases.allocateCache(settings.tablebaseCacheBytes);
   } else if (is(name, "OwnBook")) {
     settings.ownBook = on;
   } else if (is(name, "Ponder")) {
