@@ -137,7 +137,18 @@ UCIProtocol::~UCIProtocol() {
   logMessage(engine, "UCI support closed\n");
 }
 
-void UCIProtocol::run() { readLoop(finished); }
+void UCIProtocol::run() {
+  std::string line;
+  while (!finished) {
+    if (!pendingLines.empty()) {
+      line = std::move(pendingLines.front());
+      pendingLines.pop_front();
+    } else {
+      readInputLine(line);
+    }
+    command(line.c_str());
+  }
+}
 
 void UCIProtocol::command(const char* line) {
   char** tokens = tokenize(line);
@@ -147,7 +158,10 @@ void UCIProtocol::command(const char* line) {
     return;
   }
   const char* word = tokens[0];
-  if (isSearching(searcher.mode)) {
+  if (goRunning && !isSearching(searcher.mode) && !is(word, "isready") && !is(word, "quit")) {
+    // The search has been stopped and is unwinding: this line waits for the reply.
+    pendingLines.emplace_back(line);
+  } else if (isSearching(searcher.mode)) {
     if (is(word, "stop")) {
       searcher.mode = SearchMode::Idle;
       searcher.stop = 1;
@@ -232,6 +246,7 @@ void UCIProtocol::go(char* const* tokens) {
   ponderAsked = args.ponder;
   analysing = args.infinite;
   waitEnded = false;
+  goRunning = true;
 
   memset(searcher.rootMoves, 0, sizeof searcher.rootMoves);
   searcher.rootMoveCount = 0;
@@ -265,4 +280,5 @@ void UCIProtocol::go(char* const* tokens) {
   }
   reply += "\n";
   output(engine, "%s", reply.c_str());
+  goRunning = false;
 }

@@ -174,6 +174,19 @@ TEST_F(UciSearch, CommandsDuringASearch) {
   EXPECT_TRUE(legalReply("startpos", ui.bestmove(10000 * SlowFactor)));
 }
 
+// An interface may send its next position and go right behind "stop", without waiting for the
+// stopped search's reply: both are taken after that reply, in order.
+TEST_F(UciSearch, PositionAndGoRightBehindStop) {
+  for (int round = 0; round < 5; ++round) {
+    ui.send("position startpos\ngo infinite\n");
+    EXPECT_TRUE(ui.quietFor(200));
+    ui.send("stop\nposition startpos moves e2e4\ngo depth 2\n");
+    EXPECT_TRUE(legalReply("startpos", ui.bestmove(3000 * SlowFactor)));
+    EXPECT_TRUE(legalReply("startpos moves e2e4", ui.bestmove(3000 * SlowFactor)));
+  }
+  EXPECT_TRUE(ui.ready(1000 * SlowFactor));
+}
+
 TEST_F(UciSearch, QuitDuringASearch) {
   ui.send("position startpos\ngo infinite\n");
   EXPECT_TRUE(ui.quietFor(300));
