@@ -1,23 +1,302 @@
-// The probing layer over the Gaviota tablebase library.
+// The probing layer over Debian's Gaviota tablebase library (libgaviotatb). It keeps its own
+// table ids, descriptors and index packing; the library does the file reading, decompression,
+// caching and the lookup itself. Only this file talks to the library.
+//
+// Table files: "k", the first side's men, "k", the second side's men, ".gtb.cp4", with the men
+// of a side in q, r, b, n, p order; the first side has more men, or as many and the stronger
+// ones (kqk, kqkr, krpkn, kbbkq). 145 names cover every material of 3 to 5 men.
 #include "platform/tbprobe.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtb-probe.h>
+
+#include "platform/pathlookup.h"
 
 namespace {
 
+constexpr int TypeCount = 5;  // 0 pawn, 1 knight, 2 bishop, 3 rook, 4 queen
+constexpr char typeLetter[TypeCount] = {'p', 'n', 'b', 'r', 'q'};
+
+// One side's men: counts by type.
+struct SideMaterial {
+  uint32_t count[TypeCount] = {0, 0, 0, 0, 0};
+  uint32_t men() const { return count[0] + count[1] + count[2] + count[3] + count[4]; }
+  // The men in q, r, b, n, p order.
+  std::string letters() const {
+    std::string text;
+    for (int t = TypeCount - 1; t >= 0; --t) text.append(count[t], typeLetter[t]);
+    return text;
+  }
+};
+
+// True when a is the first side against b (more men, or as many and the stronger ones).
+bool isFirstSide(const SideMaterial& a, const SideMaterial& b) {
+  if (a.men() != b.men()) return a.men() > b.men();
+  // Compare the men from the strongest down: q > r > b > n > p.
+  for (int t = TypeCount - 1; t >= 0; --t)
+    if (a.count[t] != b.count[t]) return a.count[t] > b.count[t];
+  return true;  // the same material
+}
+
+// What a table holds, and how its index is laid out.
+struct TableLayout {
+  std::string name;           // "kqkr"
+  uint32_t men = 0;           // kings included
+  uint8_t firstSlots[4];      // list slots of the first side's men, king (15) last
+  uint8_t firstCount = 0;
+  uint8_t secondSlots[4];
+  uint8_t secondCount = 0;
+};
+
+void fillSlots(const SideMaterial& side, uint8_t* slots, uint8_t& count) {
+  count = 0;
+  for (int t = 0; t < TypeCount; ++t)
+    for (uint32_t k = 0; k < side.count[t]; ++k) slots[count++] = uint8_t(3 * t + k);
+  slots[count++] = 15;
+}
+
+// Side material code: counts in base 4 (pawns lowest), each 0-3.
+uint32_t materialCode(const uint32_t* counts) {
+  return counts[0] + 4 * counts[1] + 16 * counts[2] + 64 * counts[3] + 256 * counts[4];
+}
+
+// The header check of a scheme-4 file: the 32-bit little-endian word at byte 32 is where the
+// blocks start; the 32-bit offsets from byte 40 up to there run from that offset, strictly
+// rising, up to the file's size.
+bool headerHoldsTogether(int fd, uint64_t fileSize) {
+  auto readWord = [fd](uint64_t at, uint32_t& word) {
+    unsigned char bytes[4];
+    if (pread(fd, bytes, 4, off_t(at)) != 4) return false;
+    word = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+    return true;
+  };
+  uint32_t start = 0;
+  if (fileSize < 48 || !readWord(32, start)) return false;
+  if (start < 48 || start % 4 != 0 || start >= fileSize) return false;
+  std::vector<unsigned char> table(start - 40);
+  if (pread(fd, table.data(), table.size(), 40) != ssize_t(table.size())) return false;
+  uint32_t previous = 0;
+  for (size_t i = 0; i < table.size(); i += 4) {
+    const uint32_t offset = uint32_t(table[i]) | uint32_t(table[i + 1]) << 8 |
+                            uint32_t(table[i + 2]) << 16 | uint32_t(table[i + 3]) << 24;
+    if (i == 0 ? offset != start : offset <= previous) return false;
+    previous = offset;
+  }
+  return previous == fileSize;
+}
+
 class GaviotaProbing final : public TablebaseProbing {
  public:
-  int32_t registerTablebases(const char*) override { return 0; }
-  int32_t setTablebaseCache(void*, uint32_t bytes) override { return bytes < 32 ? 0 : 1; }
-  int32_t findTableByMaterial(const uint32_t*) override { return 0; }
-  const TableDescriptor& tableDescriptor(int32_t) override { return none_; }
-  uint64_t tableIndex(int32_t, uint32_t, const uint32_t*, const uint32_t*, uint32_t,
-                      uint32_t) override {
-    return 0;
+  GaviotaProbing() { buildTables(); }
+  ~GaviotaProbing() override = default;
+
+  int32_t registerTablebases(const char* folderList) override;
+  int32_t setTablebaseCache(void* buffer, uint32_t bytes) override;
+  int32_t findTableByMaterial(const uint32_t counts[10]) override {
+    if ((counts[0] | counts[1] | counts[2] | counts[3] | counts[4] | counts[5] | counts[6] |
+         counts[7] | counts[8] | counts[9]) > 3)
+      return 0;
+    const int32_t white = sideIndex_[materialCode(counts)];
+    const int32_t black = sideIndex_[materialCode(counts + 5)];
+    if (white < 0 || black < 0) return 0;
+    return pairId_[white][black];
   }
-  int32_t probeTableValue(int32_t, uint32_t, uint64_t) override { return TablebaseNoAnswer; }
+  const TableDescriptor& tableDescriptor(int32_t id) override {
+    return descriptors_[id > 0 && id <= TablebaseMaxId ? id : 0];
+  }
+  uint64_t tableIndex(int32_t id, uint32_t side, const uint32_t* firstList,
+                      const uint32_t* secondList, uint32_t enPassant, uint32_t invert) override;
+  int32_t probeTableValue(int32_t id, uint32_t side, uint64_t index) override;
 
  private:
-  TableDescriptor none_;
+  void buildTables();
+
+  std::vector<SideMaterial> sides_;       // every side material of 0 to 3 men
+  int32_t sideIndex_[1024];               // material code -> index in sides_, -1 above 3 men
+  std::vector<std::vector<int32_t>> pairId_;  // [white side][black side] -> signed id
+  TableLayout layouts_[TablebaseMaxId + 1];
+  TableDescriptor descriptors_[TablebaseMaxId + 1];
+  const char** paths_ = nullptr;          // the library's path list, kept until replaced
+  bool started_ = false;                  // tb_init done
 };
+
+void GaviotaProbing::buildTables() {
+  for (int32_t& entry : sideIndex_) entry = -1;
+  for (uint32_t code = 0; code < 1024; ++code) {
+    SideMaterial side;
+    uint32_t rest = code;
+    for (int t = 0; t < TypeCount; ++t, rest /= 4) side.count[t] = rest % 4;
+    if (side.men() > 3) continue;
+    sideIndex_[code] = int32_t(sides_.size());
+    sides_.push_back(side);
+  }
+  pairId_.assign(sides_.size(), std::vector<int32_t>(sides_.size(), 0));
+  // Ids by number of men, then first side, then second side, as the codes run.
+  int32_t next = 1;
+  for (uint32_t total = 1; total <= 3; ++total) {
+    for (size_t a = 0; a < sides_.size(); ++a) {
+      for (size_t b = 0; b < sides_.size(); ++b) {
+        if (sides_[a].men() + sides_[b].men() != total) continue;
+        if (!isFirstSide(sides_[a], sides_[b])) continue;
+        if (pairId_[a][b] != 0) continue;
+        const int32_t id = next++;
+        TableLayout& layout = layouts_[id];
+        layout.name = "k" + sides_[a].letters() + "k" + sides_[b].letters();
+        layout.men = total + 2;
+        fillSlots(sides_[a], layout.firstSlots, layout.firstCount);
+        fillSlots(sides_[b], layout.secondSlots, layout.secondCount);
+        descriptors_[id].symmetric = a == b;
+        pairId_[a][b] = id;
+        if (a != b) pairId_[b][a] = -id;
+      }
+    }
+  }
+}
+
+int32_t GaviotaProbing::registerTablebases(const char* folderList) {
+  // The folders, split at "," and ";"; an empty piece is the working folder.
+  std::vector<std::string> folders;
+  std::string piece;
+  for (const char* c = folderList;; ++c) {
+    if (*c == ',' || *c == ';' || *c == '\0') {
+      // Each folder is found ignoring case, as the list may reach the engine lower-cased.
+      std::string folder = piece.empty() ? std::string(".") : findPathIgnoringCase(piece);
+      folders.push_back(folder);
+      piece.clear();
+      if (*c == '\0') break;
+    } else {
+      piece += *c;
+    }
+  }
+
+  // Each table counts with the first folder whose file of its name opens, as in the library.
+  int32_t most = 0;
+  for (int32_t id = 1; id <= TablebaseMaxId; ++id) {
+    TableDescriptor& descriptor = descriptors_[id];
+    descriptor.registered[0] = descriptor.registered[1] = false;
+    const std::string fileName = layouts_[id].name + ".gtb.cp4";
+    for (const std::string& folder : folders) {
+      const std::string path = folder + "/" + fileName;
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat status;
+      const bool usable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                          headerHoldsTogether(fd, uint64_t(status.st_size));
+      close(fd);
+      if (usable) {
+        descriptor.registered[0] = descriptor.registered[1] = true;
+        if (int32_t(layouts_[id].men) > most) most = int32_t(layouts_[id].men);
+      }
+      break;
+    }
+  }
+
+  // Start the library on the same folders, one path per folder.
+  const char** paths = tbpaths_init();
+  for (const std::string& folder : folders)
+    if (paths != nullptr) paths = tbpaths_add(paths, folder.c_str());
+  if (paths == nullptr) {
+    for (TableDescriptor& descriptor : descriptors_)
+      descriptor.registered[0] = descriptor.registered[1] = false;
+    return 0;
+  }
+  if (started_)
+    tb_restart(0, tb_CP4, paths);
+  else
+    tb_init(0, tb_CP4, paths);
+  started_ = true;
+  if (paths_ != nullptr) tbpaths_done(paths_);
+  paths_ = paths;
+  // The library's cache outlives a restart: nothing from the earlier tables may answer.
+  tbcache_flush();
+  return most;
+}
+
+int32_t GaviotaProbing::setTablebaseCache(void*, uint32_t bytes) {
+  // The library allocates and owns its cache; the engine's buffer is left untouched.
+  if (bytes == 0) {
+    if (tbcache_is_on()) tbcache_done();
+    return 0;
+  }
+  if (bytes < 32) return 0;
+  // All of it for distance to mate (no share for the win/draw/loss cache).
+  if (tbcache_is_on())
+    tbcache_restart(bytes, 0);
+  else
+    tbcache_init(bytes, 0);
+  return tbcache_is_on() ? 1 : 0;
+}
+
+// Index layout: 6 bits per man in the layout's slot order (first side, then second), then
+// 7 bits of en-passant value, then the invert flag.
+uint64_t GaviotaProbing::tableIndex(int32_t id, uint32_t, const uint32_t* firstList,
+                                    const uint32_t* secondList, uint32_t enPassant,
+                                    uint32_t invert) {
+  const TableLayout& layout = layouts_[id];
+  uint64_t index = 0;
+  uint32_t shift = 0;
+  for (uint8_t i = 0; i < layout.firstCount; ++i, shift += 6)
+    index |= uint64_t(firstList[layout.firstSlots[i]] & 63) << shift;
+  for (uint8_t i = 0; i < layout.secondCount; ++i, shift += 6)
+    index |= uint64_t(secondList[layout.secondSlots[i]] & 63) << shift;
+  index |= uint64_t(enPassant & 127) << shift;
+  index |= uint64_t(invert & 1) << (shift + 7);
+  return index;
+}
+
+int32_t GaviotaProbing::probeTableValue(int32_t id, uint32_t side, uint64_t index) {
+  if (id <= 0 || id > TablebaseMaxId) return TablebaseNoAnswer;
+  const TableDescriptor& descriptor = descriptors_[id];
+  if (!descriptor.registered[descriptor.symmetric ? 0 : side & 1]) return TablebaseNoAnswer;
+  // A probe without the library's cache fails and leaves the table dead inside the library.
+  if (!tbcache_is_on()) return TablebaseNoAnswer;
+
+  const TableLayout& layout = layouts_[id];
+  unsigned firstSquares[6], secondSquares[6];
+  unsigned char firstPieces[6], secondPieces[6];
+  uint32_t shift = 0;
+  auto unpack = [&](const uint8_t* slots, uint8_t count, unsigned* squares,
+                    unsigned char* pieces) {
+    for (uint8_t i = 0; i < count; ++i, shift += 6) {
+      squares[i] = unsigned((index >> shift) & 63);
+      pieces[i] = (unsigned char)(slots[i] == 15 ? int(tb_KING) : int(tb_PAWN) + slots[i] / 3);
+    }
+    squares[count] = tb_NOSQUARE;
+    pieces[count] = tb_NOPIECE;
+  };
+  unpack(layout.firstSlots, layout.firstCount, firstSquares, firstPieces);
+  unpack(layout.secondSlots, layout.secondCount, secondSquares, secondPieces);
+  const uint32_t enPassantValue = uint32_t((index >> shift) & 127);
+  const uint32_t invert = uint32_t((index >> (shift + 7)) & 1);
+
+  // The real board: with the invert flag the first list is Black's and the side turns back.
+  const unsigned blackToMove = (side ^ invert) & 1;
+  const unsigned stm = blackToMove ? tb_BLACK_TO_MOVE : tb_WHITE_TO_MOVE;
+  const unsigned enPassant = enPassantValue < 64 ? enPassantValue : unsigned(tb_NOSQUARE);
+  const unsigned* whiteSquares = invert ? secondSquares : firstSquares;
+  const unsigned* blackSquares = invert ? firstSquares : secondSquares;
+  const unsigned char* whitePieces = invert ? secondPieces : firstPieces;
+  const unsigned char* blackPieces = invert ? firstPieces : secondPieces;
+
+  unsigned info = tb_UNKNOWN;
+  unsigned plies = 0;
+  if (!tb_probe_hard(stm, enPassant, tb_NOCASTLE, whiteSquares, blackSquares, whitePieces,
+                     blackPieces, &info, &plies))
+    return TablebaseNoAnswer;
+  if (info == tb_DRAW) return 0;
+  if (info != tb_WMATE && info != tb_BMATE) return TablebaseNoAnswer;
+  const bool moverWins = (info == tb_WMATE) == (stm == tb_WHITE_TO_MOVE);
+  if (moverWins) return int32_t(32767 - (plies + 1) / 2);
+  return int32_t(plies / 2) - 32766;
+}
 
 }  // namespace
 

@@ -1,0 +1,295 @@
+// Tablebase start-up and the cache with the real probing layer, read from the log; damaged and
+// partial table folders written by the tests.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include "tests/support/allocation_failure.h"
+#include "tests/tablebases/tablebase_test_util.h"
+
+namespace {
+
+constexpr const char* KqkFen = "4k3/8/8/8/8/8/8/3QK3 w - - 0 1";  // 32751 at ply 1
+constexpr const char* KrkFen = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";  // 32743 at ply 1
+
+std::string checkingNote(const std::string& folders) {
+  return "## Checking for endgame tablebases in " + folders + "\n";
+}
+const std::string usingThree = "## Using 3-men Nalimov's Endgame Tablebases\n";
+const std::string notFound = "## The Endgames Tablebases were don't found\n";
+std::string allocatedNote(uint32_t bytes) {
+  return "## Allocated " + std::to_string(bytes) + " bytes for EGTB cache\n";
+}
+
+TEST(TablebaseStartup, FolderWithTablesRegistersAndSizesTheCache) {
+  {
+    LogCapture log;
+    registerFolders(debianTables(), 1048576);
+    EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree + allocatedNote(1048576));
+    EXPECT_EQ(tablebases.maxMen, 3u);
+    EXPECT_EQ(tablebases.cacheBytes, 1048576u);
+    EXPECT_NE(tablebases.cache, nullptr);
+    EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
+  }
+  {
+    LogCapture log(ProtocolKind::UCI);
+    registerFolders(debianTables(), 2000000);
+    EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree);
+    EXPECT_EQ(tablebases.cacheBytes, 2000000u);
+    EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
+  }
+}
+
+TEST(TablebaseStartup, NoTablesLeavesTheCacheAlone) {
+  registerDebianTables();
+  TempDir empty;
+  LogCapture log;
+  char* const buffer = tablebases.cache;
+  registerFolders(empty.path(), 4096);
+  EXPECT_EQ(log.text(), checkingNote(empty.path()) + notFound);
+  EXPECT_EQ(tablebases.maxMen, 0u);
+  EXPECT_EQ(tablebases.cacheBytes, 1048576u);
+  EXPECT_EQ(tablebases.cache, buffer);
+  // Nothing answers from the tables registered before.
+  EXPECT_FALSE(probeFen(KqkFen, 1).answered);
+  // With no table, a new cache size changes nothing at all.
+  tablebases.allocateCache(65536);
+  EXPECT_EQ(tablebases.cacheBytes, 1048576u);
+  EXPECT_EQ(tablebases.cache, buffer);
+  EXPECT_EQ(log.text(), checkingNote(empty.path()) + notFound);
+}
+
+TEST(TablebaseStartup, SameListTwiceDoesNothing) {
+  TempDir folder;
+  copyDebianTables(folder.path());
+  tablebases.folders.clear();
+  LogCapture log;
+  tablebases.initTablebases(folder.path(), 1048576);
+  const std::string first = log.text();
+  EXPECT_EQ(first, checkingNote(folder.path()) + usingThree + allocatedNote(1048576));
+  ASSERT_EQ(unlink(folder.file("kqk.gtb.cp4").c_str()), 0);
+  ASSERT_EQ(unlink(folder.file("krk.gtb.cp4").c_str()), 0);
+  tablebases.initTablebases(folder.path(), 4096);
+  EXPECT_EQ(log.text(), first);
+  EXPECT_EQ(tablebases.maxMen, 3u);
+  EXPECT_EQ(tablebases.cacheBytes, 1048576u);
+}
+
+TEST(TablebaseStartup, EmptyListScansTheWorkingFolderEveryTime) {
+  TempDir folder;
+  copyDebianTables(folder.path());
+  WorkingFolder here(folder.path());
+  tablebases.folders.clear();
+  LogCapture log;
+  tablebases.initTablebases("", 1048576);
+  EXPECT_EQ(tablebases.maxMen, 3u);
+  EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
+  tablebases.initTablebases("", 65536);
+  EXPECT_EQ(tablebases.cacheBytes, 65536u);
+  for (const char* name : debianTableNames)
+    ASSERT_EQ(unlink((std::string(name) + ".gtb.cp4").c_str()), 0);
+  tablebases.initTablebases("", 1048576);
+  EXPECT_EQ(tablebases.maxMen, 0u);
+  EXPECT_FALSE(probeFen(KqkFen, 1).answered);
+  EXPECT_EQ(log.text(), checkingNote("") + usingThree + allocatedNote(1048576) +
+                            checkingNote("") + usingThree + allocatedNote(65536) +
+                            checkingNote("") + notFound);
+}
+
+TEST(TablebaseStartup, FolderLists) {
+  // kqk alone in one folder, krk alone in another, all five in a third.
+  TempDir queens, rooks, all;
+  ASSERT_TRUE(writeWholeFile(queens.file("kqk.gtb.cp4"),
+                             readWholeFile(debianTables() + "/kqk.gtb.cp4")));
+  ASSERT_TRUE(writeWholeFile(rooks.file("krk.gtb.cp4"),
+                             readWholeFile(debianTables() + "/krk.gtb.cp4")));
+  copyDebianTables(all.path());
+  const std::string missing = all.path() + "/no such folder";
+  struct Case {
+    std::string list;
+    bool queen, rook, pawn;
+  };
+  const Case cases[] = {
+      {queens.path() + "," + rooks.path(), true, true, false},
+      {queens.path() + ";" + rooks.path(), true, true, false},
+      {missing + ";" + queens.path(), true, false, false},
+      {missing, false, false, false},
+      {queens.path() + ";;" + missing, true, true, true},  // the empty piece: working folder
+      {"," + rooks.path(), true, true, true},
+      {rooks.path() + ";", true, true, true},
+  };
+  WorkingFolder here(all.path());
+  for (const Case& c : cases) {
+    registerFolders(c.list);
+    EXPECT_EQ(tablebases.maxMen, c.queen || c.rook ? 3u : 0u) << c.list;
+    EXPECT_EQ(probeFen(KqkFen, 1).answered, c.queen) << c.list;
+    EXPECT_EQ(probeFen(KrkFen, 1).answered, c.rook) << c.list;
+    EXPECT_EQ(probeFen("4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", 1).answered, c.pawn) << c.list;
+  }
+}
+
+TEST(TablebaseStartup, FoldersAreFoundIgnoringCase) {
+  TempDir top;
+  ASSERT_EQ(mkdir(top.file("Endgame").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(top.file("Endgame/GTB4").c_str(), 0755), 0);
+  copyDebianTables(top.file("Endgame/GTB4"));
+  WorkingFolder here(top.path());
+  for (const char* list : {"endgame/gtb4", "endgame\\gtb4\\", "nothing;ENDGAME/gtb4"}) {
+    registerFolders(list);
+    EXPECT_EQ(tablebases.maxMen, 3u) << list;
+    EXPECT_EQ(probeFen(KqkFen, 1).score, 32751) << list;
+  }
+  registerFolders("endgame/gtb");
+  EXPECT_EQ(tablebases.maxMen, 0u);
+}
+
+// Writes the Debian tables into folder with kqk's header kept and every block after it
+// overwritten.
+void writeOverwrittenBlocks(const std::string& folder) {
+  copyDebianTables(folder);
+  std::string bytes = readWholeFile(debianTables() + "/kqk.gtb.cp4");
+  const uint32_t start = uint32_t(uint8_t(bytes[32])) | uint32_t(uint8_t(bytes[33])) << 8;
+  std::mt19937 random(7);
+  for (size_t i = start; i < bytes.size(); ++i) bytes[i] = char(random());
+  ASSERT_TRUE(writeWholeFile(folder + "/kqk.gtb.cp4", bytes));
+}
+
+TEST(TablebaseStartup, NewRegistrationDropsEverythingBefore) {
+  registerDebianTables();
+  ASSERT_EQ(probeFen(KqkFen, 1).score, 32751);  // now in the library's cache
+  TempDir empty;
+  registerFolders(empty.path());
+  EXPECT_EQ(tablebases.maxMen, 0u);
+  EXPECT_FALSE(probeFen(KqkFen, 1).answered);
+
+  registerDebianTables();
+  ASSERT_EQ(probeFen(KqkFen, 1).score, 32751);
+  TempDir damaged;
+  writeOverwrittenBlocks(damaged.path());
+  registerFolders(damaged.path());
+  EXPECT_EQ(tablebases.maxMen, 3u);
+  EXPECT_FALSE(probeFen(KqkFen, 1).answered);
+  EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
+}
+
+TEST(TablebaseStartup, ZeroBytesReleasesTheCache) {
+  LogCapture log;
+  registerFolders(debianTables(), 0);
+  EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree + allocatedNote(0));
+  EXPECT_EQ(tablebases.cache, nullptr);
+  EXPECT_EQ(tablebases.cacheBytes, 0u);
+  const uint64_t hits = tablebases.hits;
+  EXPECT_FALSE(probeFen(KqkFen, 1).answered);
+  EXPECT_FALSE(probeFen(KrkFen, 1).answered);
+  EXPECT_EQ(tablebases.hits, hits);
+  // A cache again: the tables answer (a probe without cache never reached the library).
+  tablebases.allocateCache(1048576);
+  EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
+  EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
+}
+
+// Runs body in a child process with a log; gives back its exit code and the log's text.
+std::pair<int, std::string> runInChild(const std::function<void()>& body) {
+  TempDir folder;
+  const std::string logPath = folder.file("log.txt");
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (engine == nullptr) engine = new Engine();
+    engine->protocolKind = ProtocolKind::Extra;
+    engine->log->file = fopen(logPath.c_str(), "w");
+    engine->log->isOpen = engine->log->file != nullptr;
+    body();
+    _exit(98);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return {-1, ""};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+          readWholeFile(logPath)};
+}
+
+TEST(TablebaseStartup, CacheBelowThirtyTwoBytesEndsTheProgram) {
+  for (uint32_t bytes : {1u, 16u, 31u}) {
+    const auto [code, log] = runInChild([bytes] { registerFolders(debianTables(), bytes); });
+    EXPECT_EQ(code, 1) << bytes;
+    EXPECT_EQ(log, checkingNote(debianTables()) + usingThree +
+                       "## I couldn't allocate EGTB cache\n") << bytes;
+  }
+  // Thirty-two bytes are taken (the library raises them to its own least size).
+  LogCapture log;
+  registerFolders(debianTables(), 32);
+  EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree + allocatedNote(32));
+  EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
+}
+
+TEST(TablebaseStartup, CacheRefusedByTheMemoryLimitEndsTheProgram) {
+  expectAllocationFailureExit(
+      [] {
+        engine->log->isOpen = false;
+        registerFolders(debianTables(), 1048576);
+        engine->log->isOpen = true;
+      },
+      [] { tablebases.allocateCache(3u << 30); }, "## I couldn't allocate EGTB cache\n");
+}
+
+// The damaged kqk variants: each leaves the other four Debian files whole.
+TEST(TablebaseStartup, DamagedTableGivesNoAnswerAndNoCrash) {
+  const std::string whole = readWholeFile(debianTables() + "/kqk.gtb.cp4");
+  ASSERT_FALSE(whole.empty()) << debianTables();
+  struct Damage {
+    const char* name;
+    std::function<void(const std::string& path)> apply;
+  };
+  const Damage damages[] = {
+      {"missing", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }},
+      {"empty", [](const std::string& path) { ASSERT_TRUE(writeWholeFile(path, "")); }},
+      {"a folder",
+       [](const std::string& path) {
+         ASSERT_EQ(unlink(path.c_str()), 0);
+         ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+       }},
+      {"a dangling link",
+       [](const std::string& path) {
+         ASSERT_EQ(unlink(path.c_str()), 0);
+         ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0);
+       }},
+      {"cut short",
+       [&whole](const std::string& path) {
+         ASSERT_TRUE(writeWholeFile(path, whole.substr(0, whole.size() / 2)));
+       }},
+      {"random bytes",
+       [&whole](const std::string& path) {
+         std::string bytes(whole.size(), '\0');
+         std::mt19937 random(11);
+         for (char& b : bytes) b = char(random());
+         ASSERT_TRUE(writeWholeFile(path, bytes));
+       }},
+      {"byte 34 changed",
+       [&whole](const std::string& path) {
+         std::string bytes = whole;
+         bytes[34] = char(bytes[34] ^ 0x5A);
+         ASSERT_TRUE(writeWholeFile(path, bytes));
+       }},
+      {"blocks overwritten", [](const std::string&) {}},
+  };
+  for (const Damage& damage : damages) {
+    TempDir folder;
+    if (std::string(damage.name) == "blocks overwritten")
+      writeOverwrittenBlocks(folder.path());
+    else
+      copyDebianTables(folder.path());
+    damage.apply(folder.file("kqk.gtb.cp4"));
+    registerFolders(folder.path());
+    EXPECT_EQ(tablebases.maxMen, 3u) << damage.name;
+    EXPECT_FALSE(probeFen(KqkFen, 1).answered) << damage.name;
+    EXPECT_FALSE(probeFen("3qk3/8/8/8/8/8/8/4K3 b - - 0 1", 1).answered) << damage.name;
+    EXPECT_EQ(probeFen(KrkFen, 1).score, 32743) << damage.name;
+  }
+}
+
+}  // namespace
