@@ -3,6 +3,9 @@
 // the options that rebuild tables.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -245,6 +248,42 @@ TEST_F(UciBinary, LogOfTheTableOptions) {
   const std::string last = "setoption name CreateLog value false\n## UCI Received: setoption name CreateLog value false\n\n";
   ASSERT_GE(log.size(), last.size());
   EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
+TEST_F(UciBinary, LogOfTheTablebaseOptions) {
+  // A folder in capitals holding the tables: the option's text is lower-cased, and the folder is
+  // still found on a case-sensitive file system.
+  const std::string tables = dir.file("EGTB");
+  ASSERT_EQ(mkdir(tables.c_str(), 0755), 0);
+  for (const char* name : {"kqk.gtb.cp4", "krk.gtb.cp4", "kpk.gtb.cp4"})
+    ASSERT_EQ(symlink((std::string(BRENVO_GAVIOTA_TABLES) + "/" + name).c_str(),
+                      (tables + "/" + name).c_str()), 0);
+  std::string lowered = tables;
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  engine.send("uci\n");
+  readUntil("uciok");
+  EXPECT_EQ(outputOf("setoption name CreateLog value true\n"
+                     "setoption name NalimovPath value " + tables + "\n"
+                     "setoption name NalimovPath value " + tables + "\n"
+                     "setoption name NalimovCache value 4\n"
+                     "setoption name NalimovPath value /No/Such  Folder\n"),
+            "");
+  engine.send("setoption name CreateLog value false\n");
+  EXPECT_EQ(outputOf(""), "");
+  const std::string log = logText();
+  const std::string found = "## Checking for endgame tablebases in " + lowered +
+                            "\n## Using 3-men Nalimov's Endgame Tablebases\n";
+  ASSERT_NE(log.find(found), std::string::npos) << log;
+  // The same text again: no new scan.
+  const std::string again = "setoption name NalimovPath value " + tables + "\n## UCI Received: setoption name NalimovPath value " +
+                            tables + "\n\nsetoption name NalimovCache";
+  EXPECT_NE(log.find(again), std::string::npos) << log;
+  EXPECT_NE(log.find("## Checking for endgame tablebases in /no/such folder\n"
+                     "## The Endgames Tablebases were don't found\n"),
+            std::string::npos);
+  // Under UCI the cache note is not written.
+  EXPECT_EQ(log.find("bytes for EGTB cache"), std::string::npos);
 }
 
 }  // namespace
