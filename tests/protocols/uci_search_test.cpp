@@ -187,6 +187,20 @@ TEST_F(UciSearch, PositionAndGoRightBehindStop) {
   EXPECT_TRUE(ui.ready(1000 * SlowFactor));
 }
 
+// A stop already waiting when the search starts still gets a legal move, never UCI's null move
+// while the position has one.
+TEST_F(UciSearch, StopBeforeAnyIteration) {
+  const char* positions[] = {"startpos", "startpos moves e2e4 e7e5 g1f3",
+                             "fen 7k/8/8/8/8/8/6q1/7K w - - 0 1",
+                             "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+  for (const char* pos : positions)
+    for (const char* go : {"go infinite", "go wtime 600000 btime 600000", "go ponder", "go depth 30"}) {
+      ui.send(std::string("position ") + pos + "\n" + go + "\nstop\n");
+      const std::string reply = ui.bestmove(3000 * SlowFactor);
+      EXPECT_TRUE(legalReply(pos, reply)) << pos << " " << go << ": " << reply;
+    }
+}
+
 TEST_F(UciSearch, QuitDuringASearch) {
   ui.send("position startpos\ngo infinite\n");
   EXPECT_TRUE(ui.quietFor(300));
