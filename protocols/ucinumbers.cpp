@@ -13,8 +13,7 @@ int64_t readWholeNumber(const char* text) {
   const int64_t limit = int64_t(1) << 62;
   int64_t value = 0;
   for (; *text >= '0' && *text <= '9'; ++text)
-    if (value < limit) value = value * 10 + (*text - '0');
-  if (value > limit) value = limit;
+    value = value <= (limit - 9) / 10 ? value * 10 + (*text - '0') : limit;
   return negative ? -value : value;
 }
 
