@@ -137,18 +137,7 @@ UCIProtocol::~UCIProtocol() {
   logMessage(engine, "UCI support closed\n");
 }
 
-void UCIProtocol::run() {
-  std::string line;
-  while (!finished) {
-    if (!pendingLines.empty()) {
-      line = std::move(pendingLines.front());
-      pendingLines.pop_front();
-    } else {
-      readInputLine(line);
-    }
-    command(line.c_str());
-  }
-}
+void UCIProtocol::run() { readLoop(finished); }
 
 void UCIProtocol::command(const char* line) {
   char** tokens = tokenize(line);
@@ -281,4 +270,10 @@ void UCIProtocol::go(char* const* tokens) {
   reply += "\n";
   output(engine, "%s", reply.c_str());
   goRunning = false;
+  // The lines that came behind "stop" go back to the input: the reading loop takes them next,
+  // or the stop test of a search they start.
+  if (!pendingLines.empty()) {
+    unreadInputLines(pendingLines);
+    pendingLines.clear();
+  }
 }

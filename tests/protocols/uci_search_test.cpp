@@ -184,6 +184,14 @@ TEST_F(UciSearch, PositionAndGoRightBehindStop) {
     EXPECT_TRUE(legalReply("startpos", ui.bestmove(3000 * SlowFactor)));
     EXPECT_TRUE(legalReply("startpos moves e2e4", ui.bestmove(3000 * SlowFactor)));
   }
+  // An analysis started behind the stop still takes the next stop.
+  ui.send("position startpos\ngo infinite\n");
+  EXPECT_TRUE(ui.quietFor(200));
+  ui.send("stop\nposition startpos moves d2d4\ngo infinite\n");
+  EXPECT_TRUE(legalReply("startpos", ui.bestmove(3000 * SlowFactor)));
+  EXPECT_TRUE(ui.quietFor(500));
+  ui.send("stop\n");
+  EXPECT_TRUE(legalReply("startpos moves d2d4", ui.bestmove(3000 * SlowFactor)));
   EXPECT_TRUE(ui.ready(1000 * SlowFactor));
 }
 
