@@ -5,10 +5,7 @@
 #include <string>
 
 #include "board/position.h"
-#if __has_include("book/bookgate.h")
 #include "book/bookgate.h"
-#define BRENVO_HAS_BOOK_GATE 1
-#endif
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
@@ -48,13 +45,11 @@ void Searcher::think(Move& result, Position& given) {
   rootCandidate = 0;
 
   // 2. The opening book.
-#ifdef BRENVO_HAS_BOOK_GATE
   const Move fromBook = playBookMove(pos);
   if (fromBook != 0) {
     result = fromBook;
     return;
   }
-#endif
 
   // 3. Pondering on the expected reply (UCI sends the position with it already played).
   if (mode == SearchMode::Ponder && !underUci() && pos.isLegalMove(ponderMove)) {

@@ -55,6 +55,11 @@ inline void initOnce() {
   pawnHash.allocate();
 }
 
+// Men on the board, kings included.
+inline int32_t menCountOf(const Position& p) {
+  return p.pieceCount[0] + p.pieceCount[1] + p.pawnCount[0] + p.pawnCount[1];
+}
+
 // What a think call left.
 struct ThinkOutcome {
   Move move = 0;
