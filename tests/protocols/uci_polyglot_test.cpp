@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/protocols/uci_support.h"
+#include "tests/support/book_writer.h"
 #include "tests/support/playout.h"
 
 namespace {
@@ -187,6 +188,22 @@ TEST_F(PolyglotRun, FischerRandomGame) {
   game.finish();
   const std::string log = readWholeFile(dir.file("polyglot.log"));
   EXPECT_NE(log.find("setoption name UCI_Chess960 value true"), std::string::npos);
+}
+
+TEST_F(PolyglotRun, FirstMoveFromTheEnginesBook) {
+  // brenvo's own book in the engine folder (polyglot's book is off): 1.d4 is its only move.
+  position.newGame();
+  ASSERT_TRUE(BookWriter().addLine("d2d4", 10, 0, 0).write(dir.file("libro.bin")));
+  PolyglotGame game(dir);
+  ASSERT_TRUE(game.start());
+  game.send("xboard\nprotover 2\n");
+  std::string line;
+  ASSERT_TRUE(game.waitFor("feature done=1", line, 10000 * SlowFactor));
+  game.send("new\nlevel 0 1 0\ntime 6000\notim 6000\ngo\n");
+  ASSERT_TRUE(game.waitFor("move ", line, 10000 * SlowFactor));
+  EXPECT_EQ(line, "move d2d4");
+  game.send("quit\n");
+  EXPECT_EQ(game.child.waitExit(5000 * SlowFactor), 0);
 }
 
 }  // namespace
