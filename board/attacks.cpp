@@ -1,5 +1,6 @@
 // Attack, check and pin queries and the slider attack and mobility helpers. All read the
 // position and change nothing (isMoverInCheck flips the side to move and flips it back).
+#include "board/bits.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/tables.h"
@@ -43,18 +44,18 @@ namespace {
 
 // Whether removing the man on square s would expose the king on k to an enemy slider along
 // their common line. enemyStraight / enemyDiagonal: the enemy rooks+queens / bishops+queens.
-inline bool isPinnedTo(const Position& p, int k, int s, Bitboard enemyStraight,
+inline bool isPinnedTo(const Position& pos, int k, int s, Bitboard enemyStraight,
                        Bitboard enemyDiagonal) {
   const uint32_t d = direction[k][s];
   if (d == 0) return false;
-  const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
+  const Bitboard occupied = pos.occupiedWhite | pos.occupiedBlack;
   if (between[k][s] & occupied) return false;
   Bitboard line;
   Bitboard sliders;
   switch (d) {
     case 4:
     case 8:
-      line = fileLineAttacks(s, p.occupiedRotated90);
+      line = fileLineAttacks(s, pos.occupiedRotated90);
       sliders = enemyStraight;
       break;
     case 2:
@@ -64,11 +65,11 @@ inline bool isPinnedTo(const Position& p, int k, int s, Bitboard enemyStraight,
       break;
     case 1:
     case 5:
-      line = diagA1H8LineAttacks(s, p.occupiedA1H8);
+      line = diagA1H8LineAttacks(s, pos.occupiedA1H8);
       sliders = enemyDiagonal;
       break;
     default:  // 3, 7
-      line = diagA8H1LineAttacks(s, p.occupiedA8H1);
+      line = diagA8H1LineAttacks(s, pos.occupiedA8H1);
       sliders = enemyDiagonal;
       break;
   }
@@ -110,7 +111,7 @@ Bitboard Position::addXrayAttackers(Bitboard attackers, int removedSquare, int t
   }
   Bitboard hit = beyond & (occupiedWhite | occupiedBlack);
   if (!hit) return attackers;
-  const int s = upward ? __builtin_ctzll(hit) : 63 - __builtin_clzll(hit);
+  const int s = upward ? lowestSquare(hit) : highestSquare(hit);
   const uint32_t code = board[s];
   if (straight ? (code >= WhiteRook && code <= BlackQueen)
                : (code >= WhiteQueen && code <= BlackBishop)) {

@@ -24,12 +24,6 @@ static_assert((UndoStackSize & UndoStackMask) == 0, "undo stack size must be a p
 // XORed into hashKey and pawnKey by the null move.
 constexpr uint64_t nullMoveKey = 0xFEDEFEDEFEDEFEDEull;
 
-// Castling word: rights in bits 4-7, has-castled marks in bits 0-3.
-constexpr uint32_t CastleWhiteKing = 16;
-constexpr uint32_t CastleWhiteQueen = 32;
-constexpr uint32_t CastleBlackKing = 64;
-constexpr uint32_t CastleBlackQueen = 128;
-constexpr uint32_t CastleAllRights = 240;
 
 // Phase units by piece code (knights, bishops 3, rooks 5, queens 9, pawns and kings 0).
 extern const int32_t phaseUnits[14];
@@ -157,20 +151,20 @@ std::string moveToCoordinate(Move move);
 // set, as the king's square followed by its rook's start square in the global position (e1h1),
 // the form UCI interfaces use.
 extern bool castlingAsKingTakesRook;
-std::string moveToSan(Position& position, Move move);
+std::string moveToSan(Position& pos, Move move);
 bool checkMoveSyntax(const char* text);
-Move parseCoordinateMove(Position& position, const char* text);
-void printLegalMoves(Position& position);
-bool parseSanMove(Position& position, const char* text, Move& out);
-void printLegalEvasions(Position& position);
+Move parseCoordinateMove(Position& pos, const char* text);
+void printLegalMoves(Position& pos);
+bool parseSanMove(Position& pos, const char* text, Move& out);
+void printLegalEvasions(Position& pos);
 void dumpMoveList(const Move* moves, const int32_t* scores, int32_t count);
 void dumpMoveFields(Move move);
-void parseMailboxMove(Position& position, uint32_t& out, const char* text);
+void parseMailboxMove(Position& pos, uint32_t& out, const char* text);
 void squareName(int square, char out[3]);  // two characters and a terminating zero
 
 // ---- FEN helpers and principal-variation text (board/fen.cpp, board/pvtext.cpp) ----
 void dumpBitboard(Bitboard set);
-void pvToText(Position& position, std::string& text, int mode);  // mode 0 SAN, 1 coordinates
+void pvToText(Position& pos, std::string& text, int mode);  // mode 0 SAN, 1 coordinates
 
 // The engine's one position (defined in engine/globals.cpp).
 extern Position position;
