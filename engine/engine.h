@@ -1,6 +1,7 @@
 #pragma once
 // The engine object, the protocol driver and the small console services every subsystem uses.
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "engine/log.h"
@@ -75,6 +76,9 @@ bool pollInput();
 bool tryReadInputLine(std::string& line);
 // True when the input has ended and no line is left to read.
 bool inputHasEnded();
+// Puts lines already read back in front of the input, in their order: the reading loop and
+// pollInput take them again (without copying them into the log a second time).
+void unreadInputLines(const std::deque<std::string>& lines);
 
 // Blocking read of the next input line into line (newline kept, a CR before it dropped),
 // copied into the log exactly as read. End of input or a read error ends the process through

@@ -59,7 +59,8 @@ uint32_t inputAvailable() { return standardInput().available() ? 1 : 0; }
 bool tryReadInputLine(std::string& line) {
   size_t dropped = 0;
   if (!standardInput().readLine(line, dropped)) return false;
-  if (engine && engine->log && engine->log->isOpen) {
+  // A line put back by unreadInputLines is in the log already.
+  if (engine && engine->log && engine->log->isOpen && !standardInput().lastLineWasUnread()) {
     engine->log->writeRaw(line.data(), line.size());
     if (dropped > 0)
       logMessage(engine, "Input line too long: %zu characters dropped\n", dropped);
@@ -73,6 +74,8 @@ void readInputLine(std::string& line) {
 }
 
 bool inputHasEnded() { return standardInput().atEnd(); }
+
+void unreadInputLines(const std::deque<std::string>& lines) { standardInput().unread(lines); }
 
 bool pollInput() {
   if (inputAvailable() == 0) return false;

@@ -1,13 +1,13 @@
-// The protocol classes the driver can build. A protocol class is added here when it lands.
+// The protocol classes the driver can build.
 #include "engine/driver.h"
 #include "protocols/extra.h"
+#include "protocols/uci.h"
 #include "protocols/wb.h"
 
 namespace {
 
 Protocol* buildExtra(Engine* engine) { return new ExtraProtocol(engine); }
-
-// UCI: return new UCIProtocol(engine) once protocols/uci lands.
+Protocol* buildUci(Engine* engine) { return new UCIProtocol(engine); }
 Protocol* buildWB(Engine* engine) { return new WBProtocol(engine); }
 
 }  // namespace
@@ -17,7 +17,7 @@ ProtocolFactory defaultProtocolFactory(ProtocolKind kind) {
     case ProtocolKind::Extra:
       return buildExtra;
     case ProtocolKind::UCI:
-      return nullptr;  // not built in yet
+      return buildUci;
     case ProtocolKind::WB:
       return buildWB;
     default:

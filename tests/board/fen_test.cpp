@@ -383,7 +383,7 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
   };
   for (const Case& c : cases) {
     settings.gameVariant = c.variant;
-    EXPECT_EQ(setUp(c.fen), "") << c.fen;
+    EXPECT_EQ(fenErrorsOf(c.fen), "") << c.fen;
     EXPECT_EQ(position.castling, c.castling) << c.fen;
     for (int w = 0; w < 4; ++w) EXPECT_EQ(position.rookStartSquare[w], c.rooks[w]) << c.fen << " wing " << w;
   }
@@ -392,9 +392,9 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
 // The named rooks reach the castling moves: with the f1 rook named, O-O goes with it.
 TEST_F(FenTest, RookFileRightsMakeTheirCastlingMove) {
   settings.gameVariant = Variant::FischerRandom;
-  ASSERT_EQ(setUp("bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1"), "");
+  ASSERT_EQ(fenErrorsOf("bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1"), "");
   // Clear the men between king and rooks and castle both ways.
-  ASSERT_EQ(setUp("1qnrkr1b/pppppppp/8/8/8/8/PPPPPPPP/B2RKR2 w FDfd - 0 1"), "");
+  ASSERT_EQ(fenErrorsOf("1qnrkr1b/pppppppp/8/8/8/8/PPPPPPPP/B2RKR2 w FDfd - 0 1"), "");
   Move list[256];
   position.generateAllMoves(list);
   int castles = 0;

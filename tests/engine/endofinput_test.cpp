@@ -86,4 +86,19 @@ TEST_F(EndOfInput, WithoutAProtocolTheProcessEnds) {
   EXPECT_EXIT(pollInput(), ExitedWithCode(0), "");
 }
 
+TEST_F(EndOfInput, LinesPutBackComeAgainInTheirOrder) {
+  engine->protocol = new ListeningProtocol(engine);
+  input.write("one\nfour\n");
+  std::string line;
+  ASSERT_TRUE(tryReadInputLine(line));
+  EXPECT_EQ(line, "one\n");
+  unreadInputLines({"two\n", "three\n"});
+  EXPECT_TRUE(pollInput());
+  ASSERT_TRUE(tryReadInputLine(line));
+  EXPECT_EQ(line, "three\n");
+  ASSERT_TRUE(tryReadInputLine(line));
+  EXPECT_EQ(line, "four\n");
+  EXPECT_EQ(seen, std::vector<std::string>{"two\n"});
+}
+
 }  // namespace
