@@ -191,7 +191,7 @@ void Position::unmakeSpecialMove(Move m) {
     pieceBitboards[pawn] |= setMask[from];
     pieceBitboards[promo] &= clearMask[to];
   }
-  sideToMove ^= 1;
+  sideToMove = white ? 1 : 0;  // the mover, as in unmakeMove
 }
 
 void Position::makeNullMove() {

@@ -206,6 +206,9 @@ inline void Position::unmakeMove() {
     moveDetail::countOf(*this, cap) += 1;
   }
   if (p - WhiteKing < 2) kingSquare[p - WhiteKing] = static_cast<int32_t>(from);
-  sideToMove ^= 1;
+  // The mover is to move again: not a toggle, since the WinBoard "white" and "black" commands
+  // can hand the move to the other side between a move and its take-back, and the restored key
+  // is the mover's.
+  sideToMove = p & 1;
   BRENVO_CHECK_POSITION(*this, "unmakeMove", m);
 }

@@ -296,6 +296,22 @@ TEST_F(WBCommands, WhiteAndBlackTurnTheSideAndKeepTheKeyTrue) {
   EXPECT_EQ(position.sideToMove, Black);
 }
 
+// A take-back after "white" or "black" gives back the position before the move, with the mover
+// to move and its key (the side was toggled once more before, and the key no longer matched).
+TEST_F(WBCommands, UndoAfterASideCommandGivesBackThePositionBeforeTheMove) {
+  for (const char* command : {"white", "black"}) {
+    say("new");
+    const uint64_t startKey = position.hashKey;
+    play("e2e4");
+    say(command);
+    say("undo");
+    EXPECT_EQ(position.sideToMove, White) << command;
+    EXPECT_EQ(position.hashKey, startKey) << command;
+    EXPECT_EQ(position.hashKey, position.computeHashKey()) << command;
+    EXPECT_EQ(placementOf(position), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR") << command;
+  }
+}
+
 TEST_F(WBCommands, UndoAndRemoveNeverGoBelowTheSetUp) {
   const char* fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 20";
   say(std::string("setboard ") + fen);
