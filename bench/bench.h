@@ -25,7 +25,7 @@ const BenchCommand& benchCommand(int index);
 // text is no such number.
 bool readBenchNumber(const char* text, long low, long high, long& value);
 
-#define BRENVO_BENCH_COMMAND(id, name, fn, usage)                                   \
-  namespace {                                                                       \
+#define BRENVO_BENCH_COMMAND(id, name, fn, usage)                                  \
+  namespace {                                                                      \
   const bool id##Registered = registerBenchCommand(BenchCommand{name, fn, usage}); \
   }

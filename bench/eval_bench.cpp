@@ -23,7 +23,6 @@
 
 namespace {
 
-
 enum class Mode { Cold, Pawns, Cached };
 
 // The most repetitions: far beyond any timing need, and REPS x positions stays far inside 64 bits.
@@ -39,7 +38,8 @@ double runPass(Mode mode, long reps, long long& checksum, long long& fullEvals,
     position.setFromFen(benchPositions[i]);
     evalCache.clear();
     pawnHash.clear();
-    const int32_t score = evaluate(position, -32767, 32767);  // fills both entries for the warm modes
+    const int32_t score =
+        evaluate(position, -32767, 32767);  // fills both entries for the warm modes
     EvalCacheEntry& cacheEntry = evalCache.entryFor(position.hashKey);
     PawnHashEntry& pawnEntry = pawnHash.entryFor(position.pawnKey);
     const SearchStats before = searchStats;

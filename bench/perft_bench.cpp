@@ -34,8 +34,8 @@ bool setUp(int argc, char** argv, int32_t& depth) {
 void printRate(int32_t depth, double seconds) {
   if (depth < 0 || depth > 15) return;
   const uint64_t leaves = searcher.perftCounts[depth];
-  std::printf("Leaves: %llu  Seconds: %.3f  Leaves per second: %.0f\n",
-              (unsigned long long)leaves, seconds, seconds > 0 ? leaves / seconds : 0.0);
+  std::printf("Leaves: %llu  Seconds: %.3f  Leaves per second: %.0f\n", (unsigned long long)leaves,
+              seconds, seconds > 0 ? leaves / seconds : 0.0);
 }
 
 template <bool Divide>
@@ -67,7 +67,8 @@ int runDivideCommand(int argc, char** argv) { return runReport<true>(argc, argv)
 
 }  // namespace
 
-BRENVO_BENCH_COMMAND(perftCommand, "perft", runPerftCommand,
-                     "perft DEPTH [FEN...]   perft report of the position (start position without FEN)")
+BRENVO_BENCH_COMMAND(
+    perftCommand, "perft", runPerftCommand,
+    "perft DEPTH [FEN...]   perft report of the position (start position without FEN)")
 BRENVO_BENCH_COMMAND(divideCommand, "divide", runDivideCommand,
                      "divide DEPTH [FEN...]  divide report of the position")

@@ -72,8 +72,7 @@ int runSearchBench(int argc, char** argv) {
   std::vector<const char*> fens(benchPositions, benchPositions + benchPositionCount);
   fens.insert(fens.end(), extraSearchPositions, extraSearchPositions + extraSearchPositionCount);
 
-  std::printf("search bench: %zu positions, depth %ld, hash %ld MB\n", fens.size(), depth,
-              hashMB);
+  std::printf("search bench: %zu positions, depth %ld, hash %ld MB\n", fens.size(), depth, hashMB);
   std::printf("%3s  %-7s %7s %12s %9s %12s\n", "#", "move", "score", "nodes", "seconds", "nps");
   uint64_t totalNodes = 0;
   double totalSeconds = 0;

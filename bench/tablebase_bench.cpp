@@ -41,9 +41,10 @@ int runTablebases(int argc, char** argv) {
   const double none = callsPerSecond("4k3/8/8/8/8/8/8/RQBNK3 w - - 0 1", calls, checksum);
   const double noFile = callsPerSecond("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", calls, checksum);
   const double cached = callsPerSecond("4k3/8/8/8/8/8/8/3QK3 w - - 0 1", calls, checksum);
-  std::printf("tablebase probes per second: no table %.0f, no file %.0f, cached KQK %.0f "
-              "(hits %llu, checksum %lld)\n",
-              none, noFile, cached, (unsigned long long)tablebases.hits, (long long)checksum);
+  std::printf(
+      "tablebase probes per second: no table %.0f, no file %.0f, cached KQK %.0f "
+      "(hits %llu, checksum %lld)\n",
+      none, noFile, cached, (unsigned long long)tablebases.hits, (long long)checksum);
   return 0;
 }
 

@@ -99,14 +99,46 @@ Bitboard Position::addXrayAttackers(Bitboard attackers, int removedSquare, int t
   bool straight;
   bool upward;  // the ray runs toward higher square numbers
   switch (direction[t][r]) {
-    case 1: beyond = northEastRay[r]; straight = false; upward = false; break;
-    case 2: beyond = eastRay[r]; straight = true; upward = true; break;
-    case 3: beyond = southEastRay[r]; straight = false; upward = true; break;
-    case 4: beyond = southRay[r]; straight = true; upward = true; break;
-    case 5: beyond = southWestRay[r]; straight = false; upward = true; break;
-    case 6: beyond = westRay[r]; straight = true; upward = false; break;
-    case 7: beyond = northWestRay[r]; straight = false; upward = false; break;
-    case 8: beyond = northRay[r]; straight = true; upward = false; break;
+    case 1:
+      beyond = northEastRay[r];
+      straight = false;
+      upward = false;
+      break;
+    case 2:
+      beyond = eastRay[r];
+      straight = true;
+      upward = true;
+      break;
+    case 3:
+      beyond = southEastRay[r];
+      straight = false;
+      upward = true;
+      break;
+    case 4:
+      beyond = southRay[r];
+      straight = true;
+      upward = true;
+      break;
+    case 5:
+      beyond = southWestRay[r];
+      straight = false;
+      upward = true;
+      break;
+    case 6:
+      beyond = westRay[r];
+      straight = true;
+      upward = false;
+      break;
+    case 7:
+      beyond = northWestRay[r];
+      straight = false;
+      upward = false;
+      break;
+    case 8:
+      beyond = northRay[r];
+      straight = true;
+      upward = false;
+      break;
     default: return attackers;
   }
   Bitboard hit = beyond & (occupiedWhite | occupiedBlack);

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The first square of the set in the side's scan order (White reverse, Black forward: the
 // order in which the checkers are taken).
 template <uint32_t Side>
@@ -34,8 +33,9 @@ inline bool epCaptureIsSafe(const Position& pos, int k, int from, int to, int ca
                             Bitboard enemyStraight, Bitboard enemyDiagonal) {
   const Bitboard occupied =
       ((pos.occupiedWhite | pos.occupiedBlack) & ~setMask[from] & ~setMask[captured]) | setMask[to];
-  const Bitboard rot90 = (pos.occupiedRotated90 & clearMaskRotated90[from] &
-                          clearMaskRotated90[captured]) | setMaskRotated90[to];
+  const Bitboard rot90 =
+      (pos.occupiedRotated90 & clearMaskRotated90[from] & clearMaskRotated90[captured]) |
+      setMaskRotated90[to];
   const Bitboard a1h8 =
       (pos.occupiedA1H8 & clearMaskA1H8[from] & clearMaskA1H8[captured]) | setMaskA1H8[to];
   const Bitboard a8h1 =
@@ -60,7 +60,9 @@ inline void blockingMoves(const Position& pos, MoveWriter<Bounded>& w, Bitboard 
     const Bitboard attacks = pieceAttacks<WhiteCode>(pos, from) & block;
     if (!attacks || pinnedToKing<Side>(pos, from)) return;
     const Move base = static_cast<Move>(from) | (code << 12);
-    scanBySide<Side>(attacks, [&](int to) { w.add(base | (static_cast<Move>(to) << 6) | (pos.board[to] << 16)); });
+    scanBySide<Side>(attacks, [&](int to) {
+      w.add(base | (static_cast<Move>(to) << 6) | (pos.board[to] << 16));
+    });
   });
 }
 
@@ -128,18 +130,22 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
     if (first == captured || (block & setMask[ep])) {
       const Bitboard* pb = pos.pieceBitboards;
       constexpr uint32_t them = Side ^ 1;
-      const Bitboard enemyStraight = pb[pieceCode(WhiteRook, them)] | pb[pieceCode(WhiteQueen, them)];
-      const Bitboard enemyDiagonal = pb[pieceCode(WhiteBishop, them)] | pb[pieceCode(WhiteQueen, them)];
+      const Bitboard enemyStraight =
+          pb[pieceCode(WhiteRook, them)] | pb[pieceCode(WhiteQueen, them)];
+      const Bitboard enemyDiagonal =
+          pb[pieceCode(WhiteBishop, them)] | pb[pieceCode(WhiteQueen, them)];
       const Move epPart = (static_cast<Move>(ep) << 6) | pawnCode | (enemyPawn << 16) | AlPasoFlag;
       const int file = ep & 7;
       const int left = Side ? static_cast<int>(ep) + 7 : static_cast<int>(ep) - 9;
       const int right = Side ? static_cast<int>(ep) + 9 : static_cast<int>(ep) - 7;
       if (file != 0 && pos.board[left] == pawn &&
-          epCaptureIsSafe(pos, k, left, static_cast<int>(ep), captured, enemyStraight, enemyDiagonal)) {
+          epCaptureIsSafe(pos, k, left, static_cast<int>(ep), captured, enemyStraight,
+                          enemyDiagonal)) {
         w.add(static_cast<Move>(left) | epPart);
       }
       if (file != 7 && pos.board[right] == pawn &&
-          epCaptureIsSafe(pos, k, right, static_cast<int>(ep), captured, enemyStraight, enemyDiagonal)) {
+          epCaptureIsSafe(pos, k, right, static_cast<int>(ep), captured, enemyStraight,
+                          enemyDiagonal)) {
         w.add(static_cast<Move>(right) | epPart);
       }
     }
@@ -154,10 +160,16 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
     const Move part = (static_cast<Move>(to) << 6) | pawnCode | (pos.board[to] << 16);
     const bool promotes = (setMask[to] & lastRank) != 0;
     if (file != 7 && right >= 0 && right < 64 && pos.board[right] == pawn && !pinned(right)) {
-      if (promotes) w.addPromotions(static_cast<Move>(right) | part, Side); else w.add(static_cast<Move>(right) | part);
+      if (promotes)
+        w.addPromotions(static_cast<Move>(right) | part, Side);
+      else
+        w.add(static_cast<Move>(right) | part);
     }
     if (file != 0 && left >= 0 && left < 64 && pos.board[left] == pawn && !pinned(left)) {
-      if (promotes) w.addPromotions(static_cast<Move>(left) | part, Side); else w.add(static_cast<Move>(left) | part);
+      if (promotes)
+        w.addPromotions(static_cast<Move>(left) | part, Side);
+      else
+        w.add(static_cast<Move>(left) | part);
     }
   });
 
@@ -168,7 +180,10 @@ void evasions(const Position& pos, MoveWriter<Bounded>& w) {
     const int from = Side ? to + 8 : to - 8;
     if (pinned(from)) return;
     const Move m = static_cast<Move>(from) | (static_cast<Move>(to) << 6) | pawnCode;
-    if (setMask[to] & lastRank) w.addPromotions(m, Side); else w.add(m);
+    if (setMask[to] & lastRank)
+      w.addPromotions(m, Side);
+    else
+      w.add(m);
   });
 
   // Double pushes onto the empty block squares of the fourth (fifth) rank.
@@ -190,11 +205,17 @@ void Position::generateEvasions(Move* list) {
   const Bitboard own = (sideToMove & 1) ? occupiedWhite : occupiedBlack;
   if (popCount(own) <= 31) {
     MoveWriter<false> w{list, 0};
-    if (sideToMove & 1) evasions<1, false>(*this, w); else evasions<0, false>(*this, w);
+    if (sideToMove & 1)
+      evasions<1, false>(*this, w);
+    else
+      evasions<0, false>(*this, w);
     moveCount = w.count;
   } else {
     MoveWriter<true> w{list, 0};
-    if (sideToMove & 1) evasions<1, true>(*this, w); else evasions<0, true>(*this, w);
+    if (sideToMove & 1)
+      evasions<1, true>(*this, w);
+    else
+      evasions<0, true>(*this, w);
     moveCount = w.count;
   }
 }

@@ -338,8 +338,8 @@ void Position::setFromFen(const char* text) {
   pawnKey = computePawnKey();
   undoRecord(ply).hashKey = hashKey;
   bookGate = 70;
-  initCastlingTables(rookStartSquare[0], kingStartSquare[0], rookStartSquare[1],
-                     rookStartSquare[2], kingStartSquare[1], rookStartSquare[3]);
+  initCastlingTables(rookStartSquare[0], kingStartSquare[0], rookStartSquare[1], rookStartSquare[2],
+                     kingStartSquare[1], rookStartSquare[3]);
 }
 
 std::string Position::positionToFen() const {

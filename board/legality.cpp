@@ -90,8 +90,7 @@ bool Position::isPseudoLegal(Move move) const {
   const bool fischer = settings.gameVariant == Variant::FischerRandom;
 
   switch (piece) {
-    case Empty:
-      return false;
+    case Empty: return false;
     case WhitePawn:
     case BlackPawn: {
       const bool white = piece == WhitePawn;
@@ -110,8 +109,7 @@ bool Position::isPseudoLegal(Move move) const {
       return captureRule(*this, to, captured);
     }
     case WhiteKnight:
-    case BlackKnight:
-      return captureRule(*this, to, captured);
+    case BlackKnight: return captureRule(*this, to, captured);
     case WhiteKing:
     case BlackKing: {
       const bool white = piece == WhiteKing;

@@ -11,7 +11,7 @@ using namespace moveDetail;
 void Position::makeSpecialMove(Move m) {
   const uint32_t from = Origen(m), to = Destino(m), cap = Captura(m), promo = Promocion(m);
   const uint32_t p = board[from];
-  const uint64_t (*psk)[64] = pieceSquareKeys;
+  const uint64_t(*psk)[64] = pieceSquareKeys;
 
   UndoRecord& r = undoStack[ply & UndoStackMask];
   r.move = m;
@@ -223,7 +223,7 @@ void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
   const uint32_t from = Origen(m), to = Destino(m), promo = Promocion(m);
   const uint32_t ep = AlPaso(m), castle = Enroque(m);
   const uint32_t p = board[from];
-  const uint64_t (*psk)[64] = pieceSquareKeys;
+  const uint64_t(*psk)[64] = pieceSquareKeys;
 
   undoStack[ply & UndoStackMask].hashKey = hashKey;
   uint64_t key = ~hashKey;
@@ -267,9 +267,7 @@ void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
       }
       break;
     }
-    default:
-      key ^= psk[p][from] ^ psk[p][to];
-      break;
+    default: key ^= psk[p][from] ^ psk[p][to]; break;
   }
   hashKey = key;
 }

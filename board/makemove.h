@@ -5,8 +5,8 @@
 // that follows nearly every make is here too.
 // Included by board/position.h; do not include directly.
 #include "board/consistency.h"
-#include "board/tables.h"
 #include "board/rotated.h"
+#include "board/tables.h"
 #include "eval/piecevalues.h"
 
 namespace moveDetail {

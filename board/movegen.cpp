@@ -21,7 +21,6 @@
 
 namespace {
 
-
 // Upper bound on the words the side's men could give in one full generation (captures and
 // quiet moves together), from the men alone.
 inline uint32_t wordBound(const Position& pos, uint32_t side) {
@@ -29,9 +28,11 @@ inline uint32_t wordBound(const Position& pos, uint32_t side) {
   const Bitboard seventh = side ? Rank7 : Rank2;
   const uint32_t pawns = popCount(pb[pieceCode(WhitePawn, side)]);
   const uint32_t promoting = popCount(pb[pieceCode(WhitePawn, side)] & seventh);
-  return 8 * popCount(pb[pieceCode(WhiteKnight, side)]) + 13 * popCount(pb[pieceCode(WhiteBishop, side)]) +
-         14 * popCount(pb[pieceCode(WhiteRook, side)]) + 27 * popCount(pb[pieceCode(WhiteQueen, side)]) +
-         8 + 2 + 4 * (pawns - promoting) + 12 * promoting;
+  return 8 * popCount(pb[pieceCode(WhiteKnight, side)]) +
+         13 * popCount(pb[pieceCode(WhiteBishop, side)]) +
+         14 * popCount(pb[pieceCode(WhiteRook, side)]) +
+         27 * popCount(pb[pieceCode(WhiteQueen, side)]) + 8 + 2 + 4 * (pawns - promoting) +
+         12 * promoting;
 }
 
 // Attack sets of the sliders, kept by the capture pass of a full generation for the quiet pass
@@ -120,8 +121,10 @@ void captures(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* ca
     const Move toPart = (static_cast<Move>(to) << 6) | pawnCode;
     if (setMask[to] & lastRank) {
       const Move capturePart = toPart | (pos.board[to] << 16);
-      if (file != 0 && pos.board[left] == pawn) w.addPromotions(static_cast<Move>(left) | capturePart, Side);
-      if (file != 7 && pos.board[right] == pawn) w.addPromotions(static_cast<Move>(right) | capturePart, Side);
+      if (file != 0 && pos.board[left] == pawn)
+        w.addPromotions(static_cast<Move>(left) | capturePart, Side);
+      if (file != 7 && pos.board[right] == pawn)
+        w.addPromotions(static_cast<Move>(right) | capturePart, Side);
     } else if (static_cast<uint32_t>(to) == pos.epSquare) {
       const Move epPart = toPart | (pieceCode(WhitePawn, Side ^ 1) << 16) | AlPasoFlag;
       if (file != 0 && pos.board[left] == pawn) w.add(static_cast<Move>(left) | epPart);
@@ -165,8 +168,10 @@ void quietMoves(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* 
   constexpr uint32_t queenRight = Side ? CastleWhiteQueen : CastleBlackQueen;
   constexpr int kingWing = Side ? 0 : 2;
   constexpr int queenWing = Side ? 1 : 3;
-  constexpr Move kingSideCastle = makeMoveWord(0, Side ? G1 : G8, pieceCode(WhiteKing, Side)) | EnroqueCorto;
-  constexpr Move queenSideCastle = makeMoveWord(0, Side ? C1 : C8, pieceCode(WhiteKing, Side)) | EnroqueLargo;
+  constexpr Move kingSideCastle =
+      makeMoveWord(0, Side ? G1 : G8, pieceCode(WhiteKing, Side)) | EnroqueCorto;
+  constexpr Move queenSideCastle =
+      makeMoveWord(0, Side ? C1 : C8, pieceCode(WhiteKing, Side)) | EnroqueLargo;
   if (rights & (kingRight | queenRight)) {
     const Move from = static_cast<Move>(pos.kingStartSquare[kingIndex]);
     if ((rights & kingRight) && !(castlingEmpty[kingWing] & occupied) &&
@@ -186,21 +191,26 @@ void quietMoves(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* 
 
   const int king = pos.kingSquare[kingIndex];
   const Move kingBase = static_cast<Move>(king) | (pieceCode(WhiteKing, Side) << 12);
-  scanForward(kingAttacks[king] & empty, [&](int to) { w.add(kingBase | (static_cast<Move>(to) << 6)); });
+  scanForward(kingAttacks[king] & empty,
+              [&](int to) { w.add(kingBase | (static_cast<Move>(to) << 6)); });
 
   constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
   const Bitboard pawns = pos.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
   if constexpr (Side) {
     const Bitboard single = ((pawns & ~Rank7) >> 8) & empty;
-    scanForward(single, [&](int to) { w.add(static_cast<Move>(to + 8) | (static_cast<Move>(to) << 6) | pawnCode); });
+    scanForward(single, [&](int to) {
+      w.add(static_cast<Move>(to + 8) | (static_cast<Move>(to) << 6) | pawnCode);
+    });
     const Bitboard dbl = ((((pawns & Rank2) >> 8) & empty) >> 8) & empty;
     scanForward(dbl, [&](int to) {
       w.add(static_cast<Move>(to + 16) | (static_cast<Move>(to) << 6) | pawnCode | MovDoblePFlag);
     });
   } else {
     const Bitboard single = ((pawns & ~Rank2) << 8) & empty;
-    scanForward(single, [&](int to) { w.add(static_cast<Move>(to - 8) | (static_cast<Move>(to) << 6) | pawnCode); });
+    scanForward(single, [&](int to) {
+      w.add(static_cast<Move>(to - 8) | (static_cast<Move>(to) << 6) | pawnCode);
+    });
     const Bitboard dbl = ((((pawns & Rank7) << 8) & empty) << 8) & empty;
     scanForward(dbl, [&](int to) {
       w.add(static_cast<Move>(to - 16) | (static_cast<Move>(to) << 6) | pawnCode | MovDoblePFlag);
@@ -235,15 +245,24 @@ void quietChecks(const Position& pos, MoveWriter<Bounded>& w) {
 
 template <bool Bounded>
 inline void runCaptures(const Position& pos, MoveWriter<Bounded>& w) {
-  if (pos.sideToMove & 1) captures<1, Bounded>(pos, w); else captures<0, Bounded>(pos, w);
+  if (pos.sideToMove & 1)
+    captures<1, Bounded>(pos, w);
+  else
+    captures<0, Bounded>(pos, w);
 }
 template <bool Bounded>
 inline void runQuiet(const Position& pos, MoveWriter<Bounded>& w) {
-  if (pos.sideToMove & 1) quietMoves<1, Bounded>(pos, w); else quietMoves<0, Bounded>(pos, w);
+  if (pos.sideToMove & 1)
+    quietMoves<1, Bounded>(pos, w);
+  else
+    quietMoves<0, Bounded>(pos, w);
 }
 template <bool Bounded>
 inline void runQuietChecks(const Position& pos, MoveWriter<Bounded>& w) {
-  if (pos.sideToMove & 1) quietChecks<1, Bounded>(pos, w); else quietChecks<0, Bounded>(pos, w);
+  if (pos.sideToMove & 1)
+    quietChecks<1, Bounded>(pos, w);
+  else
+    quietChecks<0, Bounded>(pos, w);
 }
 
 // Whether the words of one generation appended at start could pass the end of the list. With

@@ -89,9 +89,12 @@ std::string moveToCoordinate(Move move) {
   std::string result = text;
   switch (Promocion(move)) {
     case 0: break;
-    case WhiteKnight: case BlackKnight: result += 'n'; break;
-    case WhiteBishop: case BlackBishop: result += 'b'; break;
-    case WhiteRook: case BlackRook: result += 'r'; break;
+    case WhiteKnight:
+    case BlackKnight: result += 'n'; break;
+    case WhiteBishop:
+    case BlackBishop: result += 'b'; break;
+    case WhiteRook:
+    case BlackRook: result += 'r'; break;
     default: result += 'q'; break;
   }
   return result;
@@ -239,7 +242,8 @@ void parseMailboxMove(Position& pos, uint32_t& out, const char* text) {
     if (text[i] == '\0') return;
   auto mailbox = [](char file, char rank) {
     return static_cast<uint32_t>(static_cast<unsigned char>(file) +
-                                 12 * static_cast<unsigned char>(rank) - 659) & 0xFF;
+                                 12 * static_cast<unsigned char>(rank) - 659) &
+           0xFF;
   };
   const uint32_t from = mailbox(text[0], text[1]);
   const uint32_t to = mailbox(text[2], text[3]);

@@ -65,11 +65,15 @@ void Position::rebuildDerivedState() {
       material[c & 1] += pieceValues[c];
       phase[c & 1] += phaseUnits[c];
     }
-    if (c == WhitePawn || c == BlackPawn) pawnCount[1 - (c & 1)] += 1;
-    else pieceCount[1 - (c & 1)] += 1;
+    if (c == WhitePawn || c == BlackPawn)
+      pawnCount[1 - (c & 1)] += 1;
+    else
+      pieceCount[1 - (c & 1)] += 1;
     if (c != WhiteKing && c != BlackKing) pieceBitboards[c] |= setMask[s];
-    if (c & 1) occupiedWhite |= setMask[s];
-    else occupiedBlack |= setMask[s];
+    if (c & 1)
+      occupiedWhite |= setMask[s];
+    else
+      occupiedBlack |= setMask[s];
   }
   const Bitboard all = occupiedWhite | occupiedBlack;
   occupiedRotated90 = rotateTo90(all);
@@ -122,15 +126,19 @@ bool Position::isInsufficientMaterial() const {
 void Position::countRepetitions(int32_t searchPlies, int32_t& inSearch, int32_t& inGame) const {
   inSearch = 0;
   inGame = 0;
-  if (searchPlies != 0) inSearch = 1;
-  else inGame = 1;
+  if (searchPlies != 0)
+    inSearch = 1;
+  else
+    inGame = 1;
   const int32_t searchBound = ply - searchPlies + 1;
   // The ring holds the last UndoStackSize records; older ones are not looked at.
   const int32_t oldest = ply - UndoStackSize + 1;
   for (int32_t i = ply - 2; i >= 0 && i >= ply - halfmoveClock && i >= oldest; i -= 2) {
     if (undoRecord(i).hashKey != hashKey) continue;
-    if (i > searchBound) ++inSearch;
-    else ++inGame;
+    if (i > searchBound)
+      ++inSearch;
+    else
+      ++inGame;
   }
 }
 

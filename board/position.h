@@ -24,7 +24,6 @@ static_assert((UndoStackSize & UndoStackMask) == 0, "undo stack size must be a p
 // XORed into hashKey and pawnKey by the null move.
 constexpr uint64_t nullMoveKey = 0xFEDEFEDEFEDEFEDEull;
 
-
 // Phase units by piece code (knights, bishops 3, rooks 5, queens 9, pawns and kings 0).
 extern const int32_t phaseUnits[14];
 
@@ -43,19 +42,20 @@ struct UndoRecord {
 
 struct Position {
   // ---- fields, in this order ----
-  uint32_t sideToMove;              // 1 White, 0 Black
-  uint32_t board[64];               // piece codes by square
-  uint32_t epSquare;                // 64 = none
-  uint32_t castling;                // rights bits 4-7, marks bits 0-3
+  uint32_t sideToMove;  // 1 White, 0 Black
+  uint32_t board[64];   // piece codes by square
+  uint32_t epSquare;    // 64 = none
+  uint32_t castling;    // rights bits 4-7, marks bits 0-3
   int32_t halfmoveClock;
-  int32_t material[2];              // [0] Black, [1] White (colour index)
-  int32_t pawnCount[2];             // [0] White, [1] Black
-  int32_t pieceCount[2];            // [0] White, [1] Black (king included)
-  int32_t phase[2];                 // [0] Black, [1] White (colour index)
-  int32_t kingStartSquare[2];       // [0] White, [1] Black; -1 none
-  int32_t rookStartSquare[4];       // white queen side, white king side, black queen side, black king side
+  int32_t material[2];         // [0] Black, [1] White (colour index)
+  int32_t pawnCount[2];        // [0] White, [1] Black
+  int32_t pieceCount[2];       // [0] White, [1] Black (king included)
+  int32_t phase[2];            // [0] Black, [1] White (colour index)
+  int32_t kingStartSquare[2];  // [0] White, [1] Black; -1 none
+  int32_t
+      rookStartSquare[4];  // white queen side, white king side, black queen side, black king side
   int32_t ply;
-  int32_t kingSquare[2];            // [0] White, [1] Black
+  int32_t kingSquare[2];  // [0] White, [1] Black
   int32_t bookGate;
   uint32_t moveCount;
   int32_t history[14][64];
@@ -67,7 +67,7 @@ struct Position {
   uint64_t pieceSquareKeys[13][64];
   uint64_t epKeys[65];
   uint64_t castlingKeys[16];
-  Bitboard pieceBitboards[14];      // codes 1-4 and 7-12 kept; 0, 5, 6, 13 unused
+  Bitboard pieceBitboards[14];  // codes 1-4 and 7-12 kept; 0, 5, 6, 13 unused
   Bitboard occupiedRotated90;
   Bitboard occupiedA1H8;
   Bitboard occupiedA8H1;
@@ -96,7 +96,7 @@ struct Position {
   // The move must be one generated for this position (or passing isPseudoLegal): the common
   // case takes the mover and the captured man from the move word.
   inline void makeMove(const Move* moves, int32_t index);
-  inline void unmakeMove();         // does nothing at ply 0
+  inline void unmakeMove();  // does nothing at ply 0
   void makeNullMove();
   void unmakeNullMove();
   void makeMoveHashOnly(const Move* moves, int32_t index);
@@ -107,7 +107,7 @@ struct Position {
   bool isSquareAttacked(int square, uint8_t byWhite) const;
   Bitboard attackersTo(int square) const;
   bool isInCheck() const;
-  bool isMoverInCheck();            // flips sideToMove around isInCheck and back
+  bool isMoverInCheck();  // flips sideToMove around isInCheck and back
   bool isPinnedToWhiteKing(int square) const;
   bool isPinnedToBlackKing(int square) const;
   Bitboard addXrayAttackers(Bitboard attackers, int removedSquare, int targetSquare) const;
@@ -120,7 +120,7 @@ struct Position {
   // ---- move generation (board/movegen.cpp, board/evasions.cpp) ----
   // Each takes the first of 256 Move words; the count is left in moveCount.
   void generateCaptures(Move* list);
-  void generateQuietMoves(Move* list);   // appends
+  void generateQuietMoves(Move* list);  // appends
   void generateAllMoves(Move* list);
   void generateQuietChecks(Move* list);  // appends
   void generateEvasions(Move* list);

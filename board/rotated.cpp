@@ -188,8 +188,8 @@ void initRankFileAttacks() {
 
 namespace {
 // One diagonal family: places along the line map to squares by start + step * place.
-void buildDiagonal(int sq, int length, int place, int endSquare, int step,
-                   Bitboard (*attacks)[256], uint8_t (*mobility)[256]) {
+void buildDiagonal(int sq, int length, int place, int endSquare, int step, Bitboard (*attacks)[256],
+                   uint8_t (*mobility)[256]) {
   for (int pattern = 0; pattern < (1 << length); ++pattern) {
     Bitboard attack = 0, empty = 0;
     for (int j = place - 1; j >= 0; --j) {
@@ -214,14 +214,14 @@ void initDiagonalAttacks() {
   for (int sq = 0; sq < 64; ++sq) {
     const int row = sq >> 3, file = sq & 7;
     const int place = file < 7 - row ? file : 7 - row;
-    buildDiagonal(sq, static_cast<int>(diagA1H8Length[sq]), place, sq + 7 * place, -7, diagA1H8Attacks,
-                  diagA1H8Mobility);
+    buildDiagonal(sq, static_cast<int>(diagA1H8Length[sq]), place, sq + 7 * place, -7,
+                  diagA1H8Attacks, diagA1H8Mobility);
   }
   for (int sq = 0; sq < 64; ++sq) {
     const int row = sq >> 3, file = sq & 7;
     const int place = file < row ? file : row;
-    buildDiagonal(sq, static_cast<int>(diagA8H1Length[sq]), place, sq - 9 * place, 9, diagA8H1Attacks,
-                  diagA8H1Mobility);
+    buildDiagonal(sq, static_cast<int>(diagA8H1Length[sq]), place, sq - 9 * place, 9,
+                  diagA8H1Attacks, diagA8H1Mobility);
   }
 }
 

@@ -31,8 +31,8 @@ extern Bitboard clearMaskA8H1[64];
 
 extern Bitboard rankAttacks[64][64];
 extern Bitboard fileAttacks[64][64];
-extern uint8_t rankMobility[64][256];     // entries 0..63 used
-extern uint8_t fileMobility[64][256];     // entries 0..63 used
+extern uint8_t rankMobility[64][256];  // entries 0..63 used
+extern uint8_t fileMobility[64][256];  // entries 0..63 used
 extern Bitboard diagA1H8Attacks[64][256];
 extern Bitboard diagA8H1Attacks[64][256];
 extern uint8_t diagA1H8Mobility[64][256];

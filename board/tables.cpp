@@ -63,8 +63,10 @@ void initSquareMasks() {
   for (int r = 0; r < 8; ++r) rankMask[r] = 0xFFull << (8 * r);
   lightSquares = darkSquares = 0;
   for (int s = 0; s < 64; ++s) {
-    if ((((s >> 3) + (s & 7)) & 1) == 0) lightSquares |= setMask[s];
-    else darkSquares |= setMask[s];
+    if ((((s >> 3) + (s & 7)) & 1) == 0)
+      lightSquares |= setMask[s];
+    else
+      darkSquares |= setMask[s];
     flipSquare[s] = static_cast<uint32_t>((s & 7) + (7 - (s >> 3)) * 8);
   }
 }
@@ -74,11 +76,16 @@ void initDirections() {
     for (int to = 0; to < 64; ++to) {
       const int fr = from >> 3, ff = from & 7, tr = to >> 3, tf = to & 7;
       uint32_t code = 0;
-      if (from == to) code = 0;
-      else if (ff == tf) code = from < to ? 4 : 8;
-      else if (fr == tr) code = from < to ? 2 : 6;
-      else if (fr + ff == tr + tf) code = from < to ? 5 : 1;
-      else if (fr - ff == tr - tf) code = from < to ? 3 : 7;
+      if (from == to)
+        code = 0;
+      else if (ff == tf)
+        code = from < to ? 4 : 8;
+      else if (fr == tr)
+        code = from < to ? 2 : 6;
+      else if (fr + ff == tr + tf)
+        code = from < to ? 5 : 1;
+      else if (fr - ff == tr - tf)
+        code = from < to ? 3 : 7;
       direction[from][to] = code;
     }
 }

@@ -7,11 +7,11 @@
 
 extern Bitboard setMask[64];
 extern Bitboard clearMask[64];
-extern Bitboard fileMask[8];          // 0 = a-file
-extern Bitboard rankMask[8];          // 0 = rank 8
+extern Bitboard fileMask[8];  // 0 = a-file
+extern Bitboard rankMask[8];  // 0 = rank 8
 extern Bitboard lightSquares;
 extern Bitboard darkSquares;
-extern uint32_t flipSquare[64];       // square XOR 56
+extern uint32_t flipSquare[64];  // square XOR 56
 
 // Line codes: 0 none, 1 north-east (-7), 2 east (+1), 3 south-east (+9), 4 south (+8),
 // 5 south-west (+7), 6 west (-1), 7 north-west (-9), 8 north (-8).

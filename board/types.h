@@ -48,7 +48,7 @@ constexpr Bitboard Rank5 = Rank8 << 24;
 constexpr Bitboard Rank4 = Rank8 << 32;
 constexpr Bitboard Rank3 = Rank8 << 40;
 constexpr Bitboard Rank2 = Rank8 << 48;
-constexpr Bitboard Rank1 = Rank8 << 56;            // row 7
+constexpr Bitboard Rank1 = Rank8 << 56;  // row 7
 constexpr Bitboard FileA = 0x0101010101010101ull;
 constexpr Bitboard FileB = FileA << 1;
 constexpr Bitboard FileC = FileA << 2;
@@ -80,7 +80,7 @@ constexpr uint32_t Black = 0;
 constexpr uint32_t NoSquare = 64;
 
 constexpr int fileOf(int square) { return square & 7; }
-constexpr int rowOf(int square) { return square >> 3; }        // 0 = rank 8
+constexpr int rowOf(int square) { return square >> 3; }  // 0 = rank 8
 constexpr int rankDigit(int square) { return 8 - (square >> 3); }
 
 // Field accessors of the move word.
@@ -107,4 +107,6 @@ constexpr uint32_t colourOf(uint32_t code) { return code & 1; }
 
 // The code of a kind of man in a colour (1 White, 0 Black), the kind named by its white code:
 // pieceCode(WhiteRook, White) is WhiteRook, pieceCode(WhiteRook, Black) is BlackRook.
-constexpr uint32_t pieceCode(uint32_t whiteCode, uint32_t colour) { return whiteCode + (colour ^ 1); }
+constexpr uint32_t pieceCode(uint32_t whiteCode, uint32_t colour) {
+  return whiteCode + (colour ^ 1);
+}

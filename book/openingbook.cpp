@@ -102,8 +102,10 @@ bool OpeningBook::findRecord(const Position& pos, BookRecord& record) {
       record = read;
       return true;
     }
-    if (read.key < wanted) low = mid + 1;
-    else high = mid - 1;
+    if (read.key < wanted)
+      low = mid + 1;
+    else
+      high = mid - 1;
   }
   return false;
 }
@@ -161,8 +163,7 @@ Move OpeningBook::chooseBookMove(Move& move, Position& pos) {
   }
   logMessage(engine, "This position has been played %lu times\n",
              static_cast<unsigned long>(total));
-  logMessage(engine, "and there are %d possible moves in the book\n",
-             static_cast<int>(bookMoves));
+  logMessage(engine, "and there are %d possible moves in the book\n", static_cast<int>(bookMoves));
 
   Move candidates[BookMoveListSize];
   int64_t scores[BookMoveListSize];
@@ -192,8 +193,8 @@ Move OpeningBook::chooseBookMove(Move& move, Position& pos) {
     const bool whiteMoved = pos.sideToMove == Black;
     const int64_t s = scoreOf(record, whiteMoved);
     logMessage(engine, "(%s%s) + %5u - %5u = %5u score %5ld\n", moveToCoordinate(list[i]).c_str(),
-               annotationText(record.annotation), record.whiteWins, record.blackWins,
-               record.draws, static_cast<long>(s));
+               annotationText(record.annotation), record.whiteWins, record.blackWins, record.draws,
+               static_cast<long>(s));
     candidates[candidateCount] = list[i];
     scores[candidateCount] = s;
     ++candidateCount;

@@ -12,14 +12,14 @@ enum class ProtocolKind : uint32_t {
   None = 0,
   Extra = 1,  // console mode
   UCI = 2,
-  WB = 3,     // WinBoard / xboard
+  WB = 3,  // WinBoard / xboard
 };
 
 struct Engine {
   ProtocolKind protocolKind = ProtocolKind::None;   // the protocol object now running
   ProtocolKind requestedKind = ProtocolKind::None;  // asked for by a command handler
-  Log* log = nullptr;                       // owned
-  Protocol* protocol = nullptr;             // the current protocol object, owned
+  Log* log = nullptr;                               // owned
+  Protocol* protocol = nullptr;                     // the current protocol object, owned
 
   // Makes the log, sets up standard output (unbuffered, SIGPIPE ignored).
   Engine();

@@ -62,8 +62,7 @@ bool tryReadInputLine(std::string& line) {
   // A line put back by unreadInputLines is in the log already.
   if (engine && engine->log && engine->log->isOpen && !standardInput().lastLineWasUnread()) {
     engine->log->writeRaw(line.data(), line.size());
-    if (dropped > 0)
-      logMessage(engine, "Input line too long: %zu characters dropped\n", dropped);
+    if (dropped > 0) logMessage(engine, "Input line too long: %zu characters dropped\n", dropped);
   }
   return true;
 }

@@ -14,13 +14,9 @@ Protocol* buildWB(Engine* engine) { return new WBProtocol(engine); }
 
 ProtocolFactory defaultProtocolFactory(ProtocolKind kind) {
   switch (kind) {
-    case ProtocolKind::Extra:
-      return buildExtra;
-    case ProtocolKind::UCI:
-      return buildUci;
-    case ProtocolKind::WB:
-      return buildWB;
-    default:
-      return nullptr;
+    case ProtocolKind::Extra: return buildExtra;
+    case ProtocolKind::UCI: return buildUci;
+    case ProtocolKind::WB: return buildWB;
+    default: return nullptr;
   }
 }

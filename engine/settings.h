@@ -15,33 +15,33 @@ struct Settings {
   uint32_t tablebaseCacheBytes = 1048576;  // tablebase decoder cache, bytes
   bool resign = true;                      // the WinBoard game loop may resign
   int32_t resignValue = -850;
-  bool extraInfo = true;                   // extra fields in the WinBoard thinking lines
+  bool extraInfo = true;  // extra fields in the WinBoard thinking lines
   bool nullMove = true;
   bool iid = true;
-  int16_t nullMoveMin = 32;                // 200 percent of a ply
-  int16_t nullMoveMax = 48;                // 300 percent
-  int16_t aspirationWindow = 35;           // score units
-  int16_t checkExtension = 16;             // 100 percent
-  int16_t recaptureExtension = 12;         // 75 percent
-  int16_t oneReplyExtension = 12;          // 75 percent
-  int16_t mateThreatExtension = 12;        // 75 percent
-  int16_t pawnPushExtension = 12;          // 75 percent
-  int16_t pawnEndingExtension = 24;        // 150 percent; no key and no option change it
+  int16_t nullMoveMin = 32;          // 200 percent of a ply
+  int16_t nullMoveMax = 48;          // 300 percent
+  int16_t aspirationWindow = 35;     // score units
+  int16_t checkExtension = 16;       // 100 percent
+  int16_t recaptureExtension = 12;   // 75 percent
+  int16_t oneReplyExtension = 12;    // 75 percent
+  int16_t mateThreatExtension = 12;  // 75 percent
+  int16_t pawnPushExtension = 12;    // 75 percent
+  int16_t pawnEndingExtension = 24;  // 150 percent; no key and no option change it
   int16_t pawnValue = 100;
   int16_t knightValue = 300;
   int16_t bishopValue = 300;
   int16_t rookValue = 500;
   int16_t queenValue = 900;
   bool createLog = false;
-  bool logInSingleFile = false;            // log into the one file "brenvolog.txt"
-  bool uniqueLogPerGame = false;           // set by its key; nothing depends on it
-  bool futility = false;                   // futility pruning and razoring
+  bool logInSingleFile = false;   // log into the one file "brenvolog.txt"
+  bool uniqueLogPerGame = false;  // set by its key; nothing depends on it
+  bool futility = false;          // futility pruning and razoring
   bool deltaPrune = false;
   bool lazyEval = false;
   Variant gameVariant = Variant::Normal;
   std::string bookFile = "libro.bin";
-  std::string tablebaseFolder;             // folder list searched for tablebases
-  std::string logFolder = "logs\\";        // folder of the numbered log files
+  std::string tablebaseFolder;       // folder list searched for tablebases
+  std::string logFolder = "logs\\";  // folder of the numbered log files
 };
 
 extern Settings settings;

@@ -27,5 +27,6 @@ void EvalCache::allocate() {
 }
 
 void EvalCache::clear() {
-  if (entries != nullptr) std::memset(static_cast<void*>(entries), 0, size_t(count) * sizeof(EvalCacheEntry));
+  if (entries != nullptr)
+    std::memset(static_cast<void*>(entries), 0, size_t(count) * sizeof(EvalCacheEntry));
 }

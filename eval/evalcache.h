@@ -22,7 +22,9 @@ struct EvalCache {
   void clear();
 
   // Entry of a key: low 32 bits MOD (count - 1), so the last entry is never addressed.
-  EvalCacheEntry& entryFor(uint64_t key) { return entries[static_cast<uint32_t>(key) % (count - 1)]; }
+  EvalCacheEntry& entryFor(uint64_t key) {
+    return entries[static_cast<uint32_t>(key) % (count - 1)];
+  }
 
   // Look-up; on a hit sets score and returns true. Counts probes and hits.
   bool probe(uint64_t key, int32_t& score) {

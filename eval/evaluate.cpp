@@ -119,13 +119,13 @@ namespace {
 
 // The evaluation's terms, in hundredths of a pawn.
 // Material imbalance: minors are knights and bishops, majors rooks and twice the queens.
-constexpr int32_t ImbalancePhaseLimit = 3;       // both sides at most this many phase units: none
-constexpr int32_t QueenAgainstRooksBonus = 60;   // equal minors and majors, a queen against none
-constexpr int32_t ImbalanceBonus = 120;          // more minors, or more majors, or a piece for pawns
-constexpr int32_t ExchangeBonus = 30;            // a minor for a major the other way round
+constexpr int32_t ImbalancePhaseLimit = 3;      // both sides at most this many phase units: none
+constexpr int32_t QueenAgainstRooksBonus = 60;  // equal minors and majors, a queen against none
+constexpr int32_t ImbalanceBonus = 120;         // more minors, or more majors, or a piece for pawns
+constexpr int32_t ExchangeBonus = 30;           // a minor for a major the other way round
 // Development (standard chess only).
-constexpr int32_t BlockedCentrePawnCost = 5;     // d- or e-pawn at home with the square ahead taken
-constexpr int32_t BlockedQueenPawnCost = 5;      // c-pawn behind its knight against d4/d5 pawns
+constexpr int32_t BlockedCentrePawnCost = 5;  // d- or e-pawn at home with the square ahead taken
+constexpr int32_t BlockedQueenPawnCost = 5;   // c-pawn behind its knight against d4/d5 pawns
 // The endgame flag: either side's pieces worth at most this many phase units.
 constexpr int32_t EndgamePhaseLimit = 14;
 // Trapped bishops, once a side.
@@ -149,26 +149,36 @@ inline int32_t bounded(int64_t score) {
   return static_cast<int32_t>(score);
 }
 
-inline bool holds(const Position& pos, int square, uint32_t code) { return pos.board[square] == code; }
+inline bool holds(const Position& pos, int square, uint32_t code) {
+  return pos.board[square] == code;
+}
 
 // The first trapped-bishop pattern that holds for White's bishops (a7, h7, b8, g8).
 bool whiteBishopTrapped(const Position& pos) {
   const Bitboard bishops = pos.pieceBitboards[WhiteBishop];
   if (!(bishops & (squareBit(A7) | squareBit(B8) | squareBit(G8) | squareBit(H7)))) return false;
-  if ((bishops & squareBit(A7)) && holds(pos, B6, BlackPawn) && pos.isSquareAttacked(B6, 0)) return true;
-  if ((bishops & squareBit(H7)) && holds(pos, G6, BlackPawn) && pos.isSquareAttacked(G6, 0)) return true;
-  if ((bishops & squareBit(B8)) && holds(pos, C7, BlackPawn) && pos.isSquareAttacked(C7, 0)) return true;
-  if ((bishops & squareBit(G8)) && holds(pos, F7, BlackPawn) && pos.isSquareAttacked(F7, 0)) return true;
+  if ((bishops & squareBit(A7)) && holds(pos, B6, BlackPawn) && pos.isSquareAttacked(B6, 0))
+    return true;
+  if ((bishops & squareBit(H7)) && holds(pos, G6, BlackPawn) && pos.isSquareAttacked(G6, 0))
+    return true;
+  if ((bishops & squareBit(B8)) && holds(pos, C7, BlackPawn) && pos.isSquareAttacked(C7, 0))
+    return true;
+  if ((bishops & squareBit(G8)) && holds(pos, F7, BlackPawn) && pos.isSquareAttacked(F7, 0))
+    return true;
   return false;
 }
 
 bool blackBishopTrapped(const Position& pos) {
   const Bitboard bishops = pos.pieceBitboards[BlackBishop];
   if (!(bishops & (squareBit(A2) | squareBit(B1) | squareBit(G1) | squareBit(H2)))) return false;
-  if ((bishops & squareBit(A2)) && holds(pos, B3, WhitePawn) && pos.isSquareAttacked(B3, 1)) return true;
-  if ((bishops & squareBit(H2)) && holds(pos, G3, WhitePawn) && pos.isSquareAttacked(G3, 1)) return true;
-  if ((bishops & squareBit(B1)) && holds(pos, C2, WhitePawn) && pos.isSquareAttacked(C2, 1)) return true;
-  if ((bishops & squareBit(G1)) && holds(pos, F2, WhitePawn) && pos.isSquareAttacked(F2, 1)) return true;
+  if ((bishops & squareBit(A2)) && holds(pos, B3, WhitePawn) && pos.isSquareAttacked(B3, 1))
+    return true;
+  if ((bishops & squareBit(H2)) && holds(pos, G3, WhitePawn) && pos.isSquareAttacked(G3, 1))
+    return true;
+  if ((bishops & squareBit(B1)) && holds(pos, C2, WhitePawn) && pos.isSquareAttacked(C2, 1))
+    return true;
+  if ((bishops & squareBit(G1)) && holds(pos, F2, WhitePawn) && pos.isSquareAttacked(F2, 1))
+    return true;
   return false;
 }
 
@@ -390,14 +400,16 @@ int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
     const int square = popLowest(set);
     const int32_t o = outpostTable[square];
     if (o && !(blackPawns & northAdjacentSpan[square]))
-      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus) : o + KnightOutpostBonus;
+      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus)
+                                                           : o + KnightOutpostBonus;
     s += knightSquareTable[square];
   }
   for (Bitboard set = blackKnights; set;) {
     const int square = popHighest(set);
     const int32_t o = outpostTable[square ^ 56];
     if (o && !(whitePawns & southAdjacentSpan[square]))
-      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus) : o + KnightOutpostBonus;
+      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus)
+                                                           : o + KnightOutpostBonus;
     s -= knightSquareTable[square ^ 56];
   }
 

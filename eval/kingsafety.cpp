@@ -52,7 +52,8 @@ int32_t whiteKingSafety(const Position& pos, const PawnHashEntry& entry, bool en
 
   // Shield: the king's file weighs 8, each neighbour file 7.
   const int places[3] = {i, i + 1, i - 1};
-  const int32_t weights[3] = {KingFileShieldWeight, NeighbourFileShieldWeight, NeighbourFileShieldWeight};
+  const int32_t weights[3] = {KingFileShieldWeight, NeighbourFileShieldWeight,
+                              NeighbourFileShieldWeight};
   for (int k = 0; k < 3; ++k) {
     const int place = places[k];
     const int rearmost = entry.whiteRearmostRow[place];
@@ -93,7 +94,8 @@ int32_t blackKingSafety(const Position& pos, const PawnHashEntry& entry, bool en
   if (endgame) return c;
 
   const int places[3] = {i, i + 1, i - 1};
-  const int32_t weights[3] = {KingFileShieldWeight, NeighbourFileShieldWeight, NeighbourFileShieldWeight};
+  const int32_t weights[3] = {KingFileShieldWeight, NeighbourFileShieldWeight,
+                              NeighbourFileShieldWeight};
   for (int k = 0; k < 3; ++k) {
     const int place = places[k];
     const int rearmost = entry.blackRearmostRow[place];
@@ -107,8 +109,8 @@ int32_t blackKingSafety(const Position& pos, const PawnHashEntry& entry, bool en
   const int enemyKing = pos.kingSquare[0];
   if (fileDistance(king & 7, enemyKing & 7) >= StormFileDistance) {
     const int j = (enemyKing & 7) + 1;
-    const int32_t t = StormRowsBase - (7 - entry.blackRearmostRow[j - 1]) - (7 - entry.blackRearmostRow[j]) -
-                      (7 - entry.blackRearmostRow[j + 1]);
+    const int32_t t = StormRowsBase - (7 - entry.blackRearmostRow[j - 1]) -
+                      (7 - entry.blackRearmostRow[j]) - (7 - entry.blackRearmostRow[j + 1]);
     c += StormFactor * t;
     if (entry.blackPawnsOnFile[j] == 0) c += StormOpenKingFileBonus;
     if (entry.blackPawnsOnFile[j + 1] == 0) c += StormOpenNeighbourFileBonus;

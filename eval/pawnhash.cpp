@@ -27,5 +27,6 @@ void PawnHash::allocate() {
 }
 
 void PawnHash::clear() {
-  if (entries != nullptr) std::memset(static_cast<void*>(entries), 0, size_t(count) * sizeof(PawnHashEntry));
+  if (entries != nullptr)
+    std::memset(static_cast<void*>(entries), 0, size_t(count) * sizeof(PawnHashEntry));
 }

@@ -9,7 +9,7 @@
 // stand for the files beside the board and keep their start values.
 struct PawnHashEntry {
   uint64_t pawnKey = 0;
-  int16_t score = 0;               // pawn-structure score, White's view
+  int16_t score = 0;  // pawn-structure score, White's view
   uint8_t blackPawnsOnFile[10] = {};
   uint8_t whitePawnsOnFile[10] = {};
   uint8_t whiteRearmostRow[10] = {};  // largest row of a white pawn on the file; 1 when none
@@ -32,7 +32,9 @@ struct PawnHash {
   void clear();
 
   // Entry of a pawn key: low 32 bits MOD (count - 1), so the last entry is never addressed.
-  PawnHashEntry& entryFor(uint64_t key) { return entries[static_cast<uint32_t>(key) % (count - 1)]; }
+  PawnHashEntry& entryFor(uint64_t key) {
+    return entries[static_cast<uint32_t>(key) % (count - 1)];
+  }
 
   // The key's entry; hit tells whether it holds that key. Counts probes and hits. On a miss the
   // caller rebuilds the returned entry (evaluatePawns).

@@ -25,13 +25,13 @@ const int32_t pawnSquareTable[64] = {
 namespace {
 
 // The terms of a pawn, in hundredths of a pawn, as the owner's loss or gain.
-constexpr int32_t WeakPawnCost = 5;             // no own pawn level with it or behind it beside it
-constexpr int32_t IsolatedPawnCost = 3;         // weak, with no own pawn on either neighbour file
-constexpr int32_t WeakOnOpenFileCost = 4;       // weak, and no enemy pawn on its file
-constexpr int32_t IsolatedOnOpenFileCost = 8;   // isolated, and no enemy pawn on its file
-constexpr int32_t DoubledPawnCost = 2;          // per other own pawn on its file
-constexpr int32_t PassedPawnTableFactor = 2;    // a passed pawn earns its table value this often more
-constexpr int32_t PassedPawnBonus = 15;         // and this unless it is isolated
+constexpr int32_t WeakPawnCost = 5;            // no own pawn level with it or behind it beside it
+constexpr int32_t IsolatedPawnCost = 3;        // weak, with no own pawn on either neighbour file
+constexpr int32_t WeakOnOpenFileCost = 4;      // weak, and no enemy pawn on its file
+constexpr int32_t IsolatedOnOpenFileCost = 8;  // isolated, and no enemy pawn on its file
+constexpr int32_t DoubledPawnCost = 2;         // per other own pawn on its file
+constexpr int32_t PassedPawnTableFactor = 2;  // a passed pawn earns its table value this often more
+constexpr int32_t PassedPawnBonus = 15;       // and this unless it is isolated
 
 // Rows and files of the per-file arrays: place = file + 1, places 0 and 9 are the guards.
 constexpr uint8_t NoWhitePawnRow = 1;  // a file without white pawns reads as a pawn on rank 7

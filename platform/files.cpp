@@ -12,9 +12,7 @@ std::string nativePath(const char* path) {
   return mapped;
 }
 
-FILE* openFile(const char* path, const char* mode) {
-  return fopen(nativePath(path).c_str(), mode);
-}
+FILE* openFile(const char* path, const char* mode) { return fopen(nativePath(path).c_str(), mode); }
 
 FILE* createFileExclusive(const char* path) {
   int fd = open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

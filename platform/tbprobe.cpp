@@ -47,9 +47,9 @@ bool isFirstSide(const SideMaterial& a, const SideMaterial& b) {
 
 // What a table holds, and how its index is laid out.
 struct TableLayout {
-  std::string name;           // "kqkr"
-  uint32_t men = 0;           // kings included
-  uint8_t firstSlots[4];      // list slots of the first side's men, king (15) last
+  std::string name;       // "kqkr"
+  uint32_t men = 0;       // kings included
+  uint8_t firstSlots[4];  // list slots of the first side's men, king (15) last
   uint8_t firstCount = 0;
   uint8_t secondSlots[4];
   uint8_t secondCount = 0;
@@ -119,13 +119,13 @@ class GaviotaProbing final : public TablebaseProbing {
  private:
   void buildTables();
 
-  std::vector<SideMaterial> sides_;       // every side material of 0 to 3 men
-  int32_t sideIndex_[1024];               // material code -> index in sides_, -1 above 3 men
+  std::vector<SideMaterial> sides_;           // every side material of 0 to 3 men
+  int32_t sideIndex_[1024];                   // material code -> index in sides_, -1 above 3 men
   std::vector<std::vector<int32_t>> pairId_;  // [white side][black side] -> signed id
   TableLayout layouts_[TablebaseMaxId + 1];
   TableDescriptor descriptors_[TablebaseMaxId + 1];
-  const char** paths_ = nullptr;          // the library's path list, kept until replaced
-  bool started_ = false;                  // tb_init done
+  const char** paths_ = nullptr;  // the library's path list, kept until replaced
+  bool started_ = false;          // tb_init done
 };
 
 void GaviotaProbing::buildTables() {
@@ -263,8 +263,7 @@ int32_t GaviotaProbing::probeTableValue(int32_t id, uint32_t side, uint64_t inde
   unsigned firstSquares[6], secondSquares[6];
   unsigned char firstPieces[6], secondPieces[6];
   uint32_t shift = 0;
-  auto unpack = [&](const uint8_t* slots, uint8_t count, unsigned* squares,
-                    unsigned char* pieces) {
+  auto unpack = [&](const uint8_t* slots, uint8_t count, unsigned* squares, unsigned char* pieces) {
     for (uint8_t i = 0; i < count; ++i, shift += 6) {
       squares[i] = unsigned((index >> shift) & 63);
       pieces[i] = (unsigned char)(slots[i] == 15 ? int(tb_KING) : int(tb_PAWN) + slots[i] / 3);

@@ -19,8 +19,8 @@ constexpr uint32_t TablebaseNoEnPassant = 127;
 
 // What the probe reads about a table before it computes an index.
 struct TableDescriptor {
-  bool symmetric = false;                 // both sides hold the same material
-  bool registered[2] = {false, false};    // a file is registered for side 0 / side 1 to move
+  bool symmetric = false;               // both sides hold the same material
+  bool registered[2] = {false, false};  // a file is registered for side 0 / side 1 to move
 };
 
 class TablebaseProbing {
@@ -44,8 +44,7 @@ class TablebaseProbing {
   // a1 = 0 ... h8 = 63), the en-passant square in that numbering or 127, and the invert flag (1:
   // the first list holds Black's men).
   virtual uint64_t tableIndex(int32_t id, uint32_t side, const uint32_t* firstList,
-                              const uint32_t* secondList, uint32_t enPassant,
-                              uint32_t invert) = 0;
+                              const uint32_t* secondList, uint32_t enPassant, uint32_t invert) = 0;
   // The stored value of the position at index in table id (positive) for side to move side.
   virtual int32_t probeTableValue(int32_t id, uint32_t side, uint64_t index) = 0;
 };

@@ -249,7 +249,8 @@ void UCIProtocol::go(char* const* tokens) {
   // search itself has ended early: only move, mate found, no legal move, depth reached. Until
   // then the lines are handled as during the search.
   if ((ponderAsked || analysing) && !waitEnded) {
-    if (!isSearching(searcher.mode)) searcher.mode = analysing ? SearchMode::Analyse : SearchMode::Ponder;
+    if (!isSearching(searcher.mode))
+      searcher.mode = analysing ? SearchMode::Analyse : SearchMode::Ponder;
     std::string line;
     while (!waitEnded) {
       // At the end of input the reply comes now; the reading loop then ends the process.

@@ -34,15 +34,15 @@ class UCIProtocol : public Protocol {
   uint8_t finished = 0;  // set by "xboard"
 
   // State of the running "go", for its reply.
-  bool ponderAsked = false;   // "go" carried "ponder": the reply waits for ponderhit or stop
-  bool analysing = false;     // "go" carried "infinite": the reply waits for stop
-  bool waitEnded = false;     // "stop" or (after "go ponder") "ponderhit" came
-  bool goRunning = false;     // inside "go", until its reply is out
+  bool ponderAsked = false;  // "go" carried "ponder": the reply waits for ponderhit or stop
+  bool analysing = false;    // "go" carried "infinite": the reply waits for stop
+  bool waitEnded = false;    // "stop" or (after "go ponder") "ponderhit" came
+  bool goRunning = false;    // inside "go", until its reply is out
   // Lines read after "stop" while the stopped search unwinds: handled after the reply, in order
   // (an interface may send its next "position" and "go" right behind "stop").
   std::deque<std::string> pendingLines;
 
-  bool chess960 = false;              // UCI_Chess960 is on
+  bool chess960 = false;                            // UCI_Chess960 is on
   Variant variantBeforeChess960 = Variant::Normal;  // what UCI_Chess960 false goes back to
 };
 

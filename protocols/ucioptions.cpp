@@ -79,8 +79,10 @@ void UCIProtocol::sendIdAndOptions() {
   const struct {
     const char* name;
     int16_t value;
-  } pieces[] = {{"QueenValue", settings.queenValue},   {"RookValue", settings.rookValue},
-                {"BishopValue", settings.bishopValue}, {"KnightValue", settings.knightValue},
+  } pieces[] = {{"QueenValue", settings.queenValue},
+                {"RookValue", settings.rookValue},
+                {"BishopValue", settings.bishopValue},
+                {"KnightValue", settings.knightValue},
                 {"PawnValue", settings.pawnValue}};
   for (const auto& piece : pieces)
     output(engine, "option name %s type spin default %d min -2000 max 2000\n", piece.name,

@@ -57,9 +57,9 @@ bool is(const char* word, const char* name) { return strcmp(word, name) == 0; }
 
 // Lines the idle table takes without a reply.
 bool isIgnored(const char* word) {
-  static const char* const ignored[] = {"accepted", "rejected", "random", "name",  "ics",
-                                        "computer", "rating",   "xboard", "hint",  "bk",
-                                        "draw",     "otherengine"};
+  static const char* const ignored[] = {"accepted", "rejected", "random", "name",
+                                        "ics",      "computer", "rating", "xboard",
+                                        "hint",     "bk",       "draw",   "otherengine"};
   for (const char* name : ignored)
     if (is(word, name)) return true;
   return false;
@@ -69,9 +69,9 @@ bool isIgnored(const char* word) {
 // analysing they stop the search and wait until it has returned.
 bool actsWhenIdle(const char* word) {
   static const char* const acting[] = {
-      "uci",   "clearh", "eval",  "tbrep", "protover", "variant", "level",   "st",
-      "sd",    "setboard", "undo", "remove", "white",  "black",   "board",   "go",
-      "analyze", "result", "new",  "perft",  "usermove"};
+      "uci",   "clearh", "eval",     "tbrep",  "protover", "variant", "level",
+      "st",    "sd",     "setboard", "undo",   "remove",   "white",   "black",
+      "board", "go",     "analyze",  "result", "new",      "perft",   "usermove"};
   for (const char* name : acting)
     if (is(word, name)) return true;
   return checkMoveSyntax(word);
@@ -188,18 +188,10 @@ void WBProtocol::command(const char* line) {
   }
   const int count = tokenCount(words);
   switch (searcher.mode) {
-    case SearchMode::Think:
-      thinkingCommand(line, words, count);
-      break;
-    case SearchMode::Ponder:
-      ponderingCommand(line, words, count);
-      break;
-    case SearchMode::Analyse:
-      analysingCommand(line, words, count);
-      break;
-    default:
-      idleCommand(line, words, count);
-      break;
+    case SearchMode::Think: thinkingCommand(line, words, count); break;
+    case SearchMode::Ponder: ponderingCommand(line, words, count); break;
+    case SearchMode::Analyse: analysingCommand(line, words, count); break;
+    default: idleCommand(line, words, count); break;
   }
   freeTokens(words);
 }
@@ -294,8 +286,8 @@ void WBProtocol::ponderingCommand(const char* line, char** words, int count) {
       timeControl.updateMovesToGo(position.ply);
       uint32_t budget = timeControl.allotTime();
       timeControl.budget = budget != 0 ? budget : 1;
-      logMessage(engine, "Left time: %d Thinking time: %d\n",
-                 static_cast<int>(timeControl.ownTime), static_cast<int>(timeControl.budget));
+      logMessage(engine, "Left time: %d Thinking time: %d\n", static_cast<int>(timeControl.ownTime),
+                 static_cast<int>(timeControl.budget));
       searcher.mode = SearchMode::Think;
       memset(strMovDuranteBusqueda, 0, sizeof strMovDuranteBusqueda);
     } else {
@@ -432,9 +424,12 @@ void WBProtocol::idleCommand(const char* line, char** words, int count) {
   } else if (isIgnored(word)) {
   } else if (is(word, "variant")) {
     if (first) {
-      if (is(first, "normal")) settings.gameVariant = Variant::Normal;
-      else if (is(first, "nocastle")) settings.gameVariant = Variant::NoCastle;
-      else if (is(first, "fischerandom")) settings.gameVariant = Variant::FischerRandom;
+      if (is(first, "normal"))
+        settings.gameVariant = Variant::Normal;
+      else if (is(first, "nocastle"))
+        settings.gameVariant = Variant::NoCastle;
+      else if (is(first, "fischerandom"))
+        settings.gameVariant = Variant::FischerRandom;
     }
   } else if (is(word, "level")) {
     setLevel(words, count);

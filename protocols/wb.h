@@ -18,18 +18,18 @@ class WBProtocol : public Protocol {
   void run() override;
   void inputEnded() override;
 
-  uint8_t finished = 0;            // set by "uci"; run returns when it is set
-  int32_t protover = 1;            // the version "protover" gave
-  int32_t engineColour = 0;        // 1 White, 0 Black (side-to-move coding)
-  int32_t resignCount = 0;         // engine moves after which the resign test held
-  uint8_t forceMode = 0;           // the engine plays neither side
-  uint8_t gameOver = 0;            // a result was received or announced
+  uint8_t finished = 0;                  // set by "uci"; run returns when it is set
+  int32_t protover = 1;                  // the version "protover" gave
+  int32_t engineColour = 0;              // 1 White, 0 Black (side-to-move coding)
+  int32_t resignCount = 0;               // engine moves after which the resign test held
+  uint8_t forceMode = 0;                 // the engine plays neither side
+  uint8_t gameOver = 0;                  // a result was received or announced
   char strMovDuranteBusqueda[256] = {};  // the opponent's move received while pondering
 
   // Beyond the classic fields: the state the loop needs to follow the interface exactly.
-  uint8_t analysing = 0;           // "analyze" until "exit"
-  uint8_t illegalPosition = 0;     // the last "setboard" was refused: no search, no moves
-  uint32_t depthCap = 0;           // "sd": no iteration beyond it; 0 none
+  uint8_t analysing = 0;                   // "analyze" until "exit"
+  uint8_t illegalPosition = 0;             // the last "setboard" was refused: no search, no moves
+  uint32_t depthCap = 0;                   // "sd": no iteration beyond it; 0 none
   Variant startVariant = Variant::Normal;  // the variant "new" puts back
   // Lines that arrived while a search was being stopped; handled by the loop, in order, as soon
   // as the search has returned (and, after pondering, the expected move has been taken back).
@@ -69,14 +69,14 @@ class WBProtocol : public Protocol {
   void readLine();
   void prepareClock();
 
-  uint8_t suppressMove = 0;        // "force" or "result" arrived while thinking
-  uint8_t exitRequested = 0;       // "exit" arrived while analysing
-  uint8_t stoppedForLine = 0;      // a line the idle table acts on stopped the search
-  uint8_t waitForLine = 0;         // the last think gave no move and no result
-  uint8_t analysisFinished = 0;    // the last analysis ended by itself
-  uint64_t finishedKey = 0;        // the position it ended on
+  uint8_t suppressMove = 0;      // "force" or "result" arrived while thinking
+  uint8_t exitRequested = 0;     // "exit" arrived while analysing
+  uint8_t stoppedForLine = 0;    // a line the idle table acts on stopped the search
+  uint8_t waitForLine = 0;       // the last think gave no move and no result
+  uint8_t analysisFinished = 0;  // the last analysis ended by itself
+  uint64_t finishedKey = 0;      // the position it ended on
   int32_t finishedPly = 0;
-  std::string overlongPonderMove;  // a move text too long for strMovDuranteBusqueda
+  std::string overlongPonderMove;        // a move text too long for strMovDuranteBusqueda
   std::deque<std::string> pendingPings;  // "ping" received while thinking
 };
 

@@ -177,26 +177,15 @@ void WBProtocol::announceMoveAndResult(Move move) {
   }
   gameOver = 1;
   switch (searcher.gameResult) {
-    case GameResult::BlackMates:
-      output(engine, "0-1 {Black mates}\n");
-      break;
-    case GameResult::WhiteMates:
-      output(engine, "1-0 {White mates}\n");
-      break;
-    case GameResult::Stalemate:
-      output(engine, "1/2-1/2 {Stalemate}\n");
-      break;
-    case GameResult::FiftyMoves:
-      output(engine, "1/2-1/2 {Fifty moves rule}\n");
-      break;
-    case GameResult::Repetition:
-      output(engine, "1/2-1/2 {Three fold repetition}\n");
-      break;
+    case GameResult::BlackMates: output(engine, "0-1 {Black mates}\n"); break;
+    case GameResult::WhiteMates: output(engine, "1-0 {White mates}\n"); break;
+    case GameResult::Stalemate: output(engine, "1/2-1/2 {Stalemate}\n"); break;
+    case GameResult::FiftyMoves: output(engine, "1/2-1/2 {Fifty moves rule}\n"); break;
+    case GameResult::Repetition: output(engine, "1/2-1/2 {Three fold repetition}\n"); break;
     case GameResult::InsufficientMaterial:
       output(engine, "1/2-1/2 {Insufficient material}\n");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -11,8 +11,8 @@
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "search/searcher.h"
-#include "tablebases/tablebaseaccess.h"
 #include "search/transposition.h"
+#include "tablebases/tablebaseaccess.h"
 
 namespace searchoutput {
 
@@ -195,6 +195,4 @@ void Searcher::postThinking(int32_t score, int iterationDone, int bound, bool no
   }
 }
 
-void Searcher::postStatus() {
-  searcher.postThinking(searcher.score, 0, 0, true, true, 0.0f);
-}
+void Searcher::postStatus() { searcher.postThinking(searcher.score, 0, 0, true, true, 0.0f); }

@@ -108,8 +108,7 @@ int32_t Searcher::searchRoot(int32_t alpha, int32_t beta, int32_t depth, int32_t
 
     // Progress before the move is searched.
     if (underUci()) {
-      if (iteration >= 3 &&
-          elapsedTime(startTime) >= (mode == SearchMode::Analyse ? 100u : 500u)) {
+      if (iteration >= 3 && elapsedTime(startTime) >= (mode == SearchMode::Analyse ? 100u : 500u)) {
         postUciInfo(best, rootMovesTotal - rootMovesLeft == 1 ? 3 : 1, 0);
       }
     } else if (post && iteration >= 7 && mode == SearchMode::Analyse) {

@@ -64,8 +64,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
   }
 
   // 7. Tablebases.
-  if (ply <= static_cast<int32_t>(iteration) && static_cast<uint32_t>(menCount(pos)) <= tablebases.maxMen &&
-      tablebaseGateOpen(pos, ply)) {
+  if (ply <= static_cast<int32_t>(iteration) &&
+      static_cast<uint32_t>(menCount(pos)) <= tablebases.maxMen && tablebaseGateOpen(pos, ply)) {
     int32_t tbScore = 0;
     if (tablebases.probeTablebases(pos, ply, tbScore)) {
       if (tbScore != 0) return tbScore;

@@ -72,7 +72,7 @@ struct SearchStats {
   uint32_t scoutSearches = 0;
   uint32_t pvsResearches = 0;
   uint32_t fullWindowSearches = 0;
-  uint64_t nodes = 0;     // 64-bit: see above
+  uint64_t nodes = 0;  // 64-bit: see above
   uint32_t qNodes = 0;
   uint64_t nextPoll = 0;  // node count at which the stop test next polls the input; not a statistic
 
@@ -146,7 +146,7 @@ struct Searcher {
   int32_t perftDepth = 0;
   uint8_t ponderEnabled = 1;
   uint8_t stop = 0;
-  uint64_t perftCounts[16] = {};  // 64-bit: perft counts pass 2^32
+  uint64_t perftCounts[16] = {};       // 64-bit: perft counts pass 2^32
   uint64_t nodesAtIteration[41] = {};  // node counts (SearchStats::nodes) are 64-bit
   uint32_t rootMoveNodes[256] = {};
   uint8_t mayExtendTime = 0;
@@ -189,8 +189,7 @@ struct Searcher {
   // of *position (pvTable, pvLength, history, killer1, killer2).
   void orderMoves(const Move* moves, int32_t* scores, int32_t* exchange, int32_t count,
                   Move hashMove, int32_t ply);
-  Move pickNextMove(Move& move, int32_t& index, const Move* moves, int32_t* scores,
-                    int32_t count);
+  Move pickNextMove(Move& move, int32_t& index, const Move* moves, int32_t* scores, int32_t count);
   void updatePv(int32_t ply, Move move);
   void updateHistory(Move move, int32_t depth);
   void updateKillers(Move move, int32_t ply);

@@ -26,9 +26,10 @@ void SearchStats::printStatistics(Position& pos, int kind) {
   logMessage(engine, "EGTB: (P/H): %ld/%ld (%3.3f%%)\n", static_cast<long>(tbProbes),
              static_cast<long>(tbHits), percentage(tbHits, tbProbes));
   // The sums are formed in 64 bits, so two large counters cannot wrap.
-  logMessage(engine, "Null-Move: (TMin/TMax/CMin/CMax): %lu/%lu/%lu/%lu (%3.3f%%)\n",
-             ul(nullTriesMin), ul(nullTriesMax), ul(nullCutsMin), ul(nullCutsMax),
-             percentage(uint64_t(nullCutsMin) + nullCutsMax, uint64_t(nullTriesMin) + nullTriesMax));
+  logMessage(
+      engine, "Null-Move: (TMin/TMax/CMin/CMax): %lu/%lu/%lu/%lu (%3.3f%%)\n", ul(nullTriesMin),
+      ul(nullTriesMax), ul(nullCutsMin), ul(nullCutsMax),
+      percentage(uint64_t(nullCutsMin) + nullCutsMax, uint64_t(nullTriesMin) + nullTriesMax));
   logMessage(engine, "Extensions: (C/OR/RC/T/PP/EC): %lu/%lu/%lu/%lu/%lu/%lu\n", ul(extCheck),
              ul(extOneReply), ul(extRecapture), ul(extMateThreat), ul(extPawnPush),
              ul(extPawnEnding));

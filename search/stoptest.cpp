@@ -17,7 +17,8 @@ bool Searcher::pollAndTestClock() {
     logMessage(engine, "Intento extender el tiempo de búsqueda\n");
     logMessage(engine, "Tiempo usado: %ld\n", static_cast<long>(elapsedTime(startTime)));
     logMessage(engine, "Tiempo disponible: %lu\n",
-               static_cast<unsigned long>(static_cast<uint32_t>(timeControl.ownTime - elapsedTime(startTime))));
+               static_cast<unsigned long>(
+                   static_cast<uint32_t>(timeControl.ownTime - elapsedTime(startTime))));
     if (timeControl.extendTime()) {
       mayExtendTime = 0;
       logMessage(engine, "Nuevo tiempo de búsqueda: %lu\n",

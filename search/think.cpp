@@ -80,8 +80,7 @@ void Searcher::think(Move& result, Position& given) {
     legalRootMoves = rootMoveCount;
     lastLegal = static_cast<int32_t>(rootMoveCount) - 1;
   } else {
-    legalRootMoves =
-        pos.countLegalMoves(rootMoves, static_cast<int32_t>(rootMoveCount), lastLegal);
+    legalRootMoves = pos.countLegalMoves(rootMoves, static_cast<int32_t>(rootMoveCount), lastLegal);
   }
 
   // 7. An only move is played at once.
@@ -232,9 +231,9 @@ void Searcher::think(Move& result, Position& given) {
   // Never "no move" while the root has a legal one; only a WinBoard root draw answers with
   // its result alone.
   const bool winBoardRootDraw =
-      underWinBoard() && (gameResult == GameResult::Repetition ||
-                          gameResult == GameResult::InsufficientMaterial ||
-                          gameResult == GameResult::FiftyMoves);
+      underWinBoard() &&
+      (gameResult == GameResult::Repetition || gameResult == GameResult::InsufficientMaterial ||
+       gameResult == GameResult::FiftyMoves);
   if (result == 0 && !winBoardRootDraw) {
     result = rootCandidate;
     for (uint32_t i = 0; result == 0 && i < rootMoveCount; ++i) {
@@ -251,8 +250,8 @@ void Searcher::think(Move& result, Position& given) {
     const Move reply = transpositionTable.storedMove(pos);
     if (reply != 0 && pos.isLegalMove(reply)) {
       ponderMove = reply;
-      logMessage(engine, "Ponder move: %s - Current score: %d\n",
-                 moveToCoordinate(reply).c_str(), score);
+      logMessage(engine, "Ponder move: %s - Current score: %d\n", moveToCoordinate(reply).c_str(),
+                 score);
     }
     pos.unmakeMove();
   }

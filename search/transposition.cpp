@@ -89,8 +89,8 @@ int32_t TranspositionTable::probe(uint64_t key, int32_t ply, int32_t beta, int32
   return static_cast<int32_t>(bound);
 }
 
-void TranspositionTable::store(uint64_t key, int32_t ply, int32_t score, BoundType bound,
-                               Move move, bool mateThreat, int32_t depth) {
+void TranspositionTable::store(uint64_t key, int32_t ply, int32_t score, BoundType bound, Move move,
+                               bool mateThreat, int32_t depth) {
   searchStats.ttStores++;
   if (!entries) return;
   HashEntry& bucket = bucketFor(key);

@@ -32,8 +32,8 @@ static_assert(sizeof(HashEntry) == 32, "a bucket is 32 bytes");
 //   (mate scores counted from the node).
 namespace ttinfo {
 constexpr int32_t MaxDepth = 1023;
-constexpr int32_t MateBound = 32267;   // scores beyond +-MateBound are mate scores
-constexpr int32_t MaxScore = 32767;    // stored scores are kept within +-MaxScore
+constexpr int32_t MateBound = 32267;  // scores beyond +-MateBound are mate scores
+constexpr int32_t MaxScore = 32767;   // stored scores are kept within +-MaxScore
 
 constexpr uint32_t bound(uint32_t info) { return info & 3u; }
 constexpr uint32_t mateThreat(uint32_t info) { return (info >> 2) & 1u; }
@@ -73,10 +73,10 @@ struct TranspositionTable {
 
   // 0 miss; 1..3 the stored bound with the score delivered; 4 the stored depth is too small
   // (move and mate-threat flag delivered, score not). May switch allowNull off, never on.
-  int32_t probe(uint64_t key, int32_t ply, int32_t beta, int32_t depth, Move& move,
-                int32_t& score, bool& mateThreat, bool& allowNull);
-  void store(uint64_t key, int32_t ply, int32_t score, BoundType bound, Move move,
-             bool mateThreat, int32_t depth);
+  int32_t probe(uint64_t key, int32_t ply, int32_t beta, int32_t depth, Move& move, int32_t& score,
+                bool& mateThreat, bool& allowNull);
+  void store(uint64_t key, int32_t ply, int32_t score, BoundType bound, Move move, bool mateThreat,
+             int32_t depth);
 
   // (storedMove and appendPvFromTable: search/transposition_pv.cpp)
   // The stored move of the position when it still fits the position (pseudo-legal), else 0.

@@ -11,12 +11,12 @@ struct Position;
 
 struct TablebaseAccess {
   // ---- fields, in this order ----
-  uint32_t maxMen = 0;       // largest number of men (kings included) a registered table covers
-  std::string folders;       // the folder list last registered
-  uint32_t cacheBytes = 0;   // size of the cache buffer last handed to the probing code
-  uint64_t probes = 0;       // probes since the program started; never reset
-  uint64_t hits = 0;         // probes that gave an answer; never reset
-  char* cache = nullptr;     // the decoder cache buffer (owned, kept until the process ends)
+  uint32_t maxMen = 0;      // largest number of men (kings included) a registered table covers
+  std::string folders;      // the folder list last registered
+  uint32_t cacheBytes = 0;  // size of the cache buffer last handed to the probing code
+  uint64_t probes = 0;      // probes since the program started; never reset
+  uint64_t hits = 0;        // probes that gave an answer; never reset
+  char* cache = nullptr;    // the decoder cache buffer (owned, kept until the process ends)
   // The probing code every call goes through (the Gaviota layer unless a test swaps it).
   TablebaseProbing* probing = &gaviotaProbing();
 

@@ -25,8 +25,8 @@ bool isBlank(char c) {
 // The move text as compared: trailing check, mate and annotation marks dropped, castling written
 // with zeros taken as written with letters.
 std::string comparableSan(std::string text) {
-  while (!text.empty() && (text.back() == '+' || text.back() == '#' || text.back() == '!' ||
-                           text.back() == '?'))
+  while (!text.empty() &&
+         (text.back() == '+' || text.back() == '#' || text.back() == '!' || text.back() == '?'))
     text.pop_back();
   if (text == "0-0") return "O-O";
   if (text == "0-0-0") return "O-O-O";
@@ -108,8 +108,8 @@ bool ExtraProtocol::checkEpdSolution(Position& position, const char* line, Move 
 
 namespace {
 
-constexpr int32_t MaxSeconds = 21474836;     // seconds x 100 must fit a signed 32-bit integer
-constexpr size_t MaxEpdLineLength = 4095;    // a longer line ends the run
+constexpr int32_t MaxSeconds = 21474836;   // seconds x 100 must fit a signed 32-bit integer
+constexpr size_t MaxEpdLineLength = 4095;  // a longer line ends the run
 
 // What the seconds line says, read as a decimal integer: blanks and a sign may lead, reading
 // stops at the first character that is no digit, no digits give 0. Values beyond the limit in
@@ -238,10 +238,9 @@ void ExtraProtocol::runEpdTest() {
     searcher.think(move, position);
     const std::string san = moveToSan(position, move);
     total.add(searchStats);
-    writeFormatted(results,
-                   "Brenvo's move: %s Eval: %d Depth: %u Time: %.2f Nodes: %" PRIu64 "\n",
-                   san.c_str(), searcher.score / 100, searcher.iteration,
-                   secondsSince(searchStart), searchStats.nodes);
+    writeFormatted(results, "Brenvo's move: %s Eval: %d Depth: %u Time: %.2f Nodes: %" PRIu64 "\n",
+                   san.c_str(), searcher.score / 100, searcher.iteration, secondsSince(searchStart),
+                   searchStats.nodes);
     writeLine(results, "");
 
     if (checkEpdSolution(position, line.c_str(), move)) {

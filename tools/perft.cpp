@@ -24,8 +24,7 @@ void printPerftSummary(const Searcher& s, const char* kind, int32_t depth, uint3
     total += s.perftCounts[d];
     output(engine, " %3d  %-13" PRIu64 "  %" PRIu64 "\n", d, s.perftCounts[d], total);
   }
-  output(engine, "telluser Nodes: %" PRIu64 " - Time: %f\n", s.perftCounts[depth],
-         elapsed * 0.01);
+  output(engine, "telluser Nodes: %" PRIu64 " - Time: %f\n", s.perftCounts[depth], elapsed * 0.01);
 }
 
 // Makes the searcher's position equal to the given one and clears the counters.

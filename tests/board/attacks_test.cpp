@@ -39,13 +39,16 @@ TEST(Attacks, PawnChecksOnlyFromTheForwardDiagonals) {
 }
 
 TEST(Attacks, InCheckByEveryKind) {
-  struct Case { const char* fen; bool check; };
+  struct Case {
+    const char* fen;
+    bool check;
+  };
   const Case cases[] = {
-      {"4k3/8/3N4/8/8/8/8/4K3 b - - 0 1", true},   // knight
-      {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", true},    // rook on the file
-      {"4k3/8/4p3/8/8/8/8/4RK2 b - - 0 1", false}, // blocked
-      {"4k3/8/8/8/B7/8/8/5K2 b - - 0 1", true},    // bishop
-      {"4k3/8/8/8/Q7/8/8/5K2 b - - 0 1", true},    // queen on the diagonal
+      {"4k3/8/3N4/8/8/8/8/4K3 b - - 0 1", true},    // knight
+      {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", true},     // rook on the file
+      {"4k3/8/4p3/8/8/8/8/4RK2 b - - 0 1", false},  // blocked
+      {"4k3/8/8/8/B7/8/8/5K2 b - - 0 1", true},     // bishop
+      {"4k3/8/8/8/Q7/8/8/5K2 b - - 0 1", true},     // queen on the diagonal
       {"4k3/8/8/8/8/8/8/Q4K2 b - - 0 1", false},
   };
   for (const Case& c : cases) EXPECT_EQ(positionFromFen(c.fen).isInCheck(), c.check) << c.fen;

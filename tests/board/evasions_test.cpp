@@ -20,7 +20,9 @@ std::vector<Move> evasionsOf(Position& p) {
 
 Strings texts(const std::vector<Move>& moves) { return squaresOf(moves.data(), moves.size()); }
 
-bool contains(const Strings& s, const char* t) { return std::find(s.begin(), s.end(), t) != s.end(); }
+bool contains(const Strings& s, const char* t) {
+  return std::find(s.begin(), s.end(), t) != s.end();
+}
 
 }  // namespace
 
@@ -83,7 +85,8 @@ TEST(Evasions, EnPassantOfTheCheckingPawnLeftFirst) {
   ASSERT_EQ(p.epSquare, (uint32_t)sq("d6"));
   auto moves = evasionsOf(p);
   std::vector<Move> ep;
-  for (Move m : moves) if (AlPaso(m)) ep.push_back(m);
+  for (Move m : moves)
+    if (AlPaso(m)) ep.push_back(m);
   ASSERT_EQ(ep.size(), 2u);
   EXPECT_EQ(ep[0], makeMoveWord(sq("c5"), sq("d6"), WhitePawn, BlackPawn) | AlPasoFlag);
   EXPECT_EQ(ep[1], makeMoveWord(sq("e5"), sq("d6"), WhitePawn, BlackPawn) | AlPasoFlag);
@@ -101,7 +104,8 @@ TEST(Evasions, DoublePushesInterposeWithoutFlag) {
   Position& p = positionFromFen("7k/8/8/8/r6K/8/1PPPPPP1/8 w - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pushes;
-  for (Move m : moves) if (Pieza(m) == WhitePawn) pushes.push_back(m);
+  for (Move m : moves)
+    if (Pieza(m) == WhitePawn) pushes.push_back(m);
   EXPECT_EQ(texts(pushes), (Strings{"b2b4", "c2c4", "d2d4", "e2e4", "f2f4", "g2g4"}));
   for (Move m : pushes) EXPECT_EQ(MovDobleP(m), 0u);
 }
@@ -110,7 +114,8 @@ TEST(Evasions, PromotingInterpositionFourWords) {
   Position& p = positionFromFen("r6K/2P5/8/8/8/8/8/k7 w - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pawn;
-  for (Move m : moves) if (Pieza(m) == WhitePawn) pawn.push_back(m);
+  for (Move m : moves)
+    if (Pieza(m) == WhitePawn) pawn.push_back(m);
   ASSERT_EQ(pawn.size(), 4u);
   const uint32_t promos[4] = {WhiteQueen, WhiteRook, WhiteBishop, WhiteKnight};
   for (int k = 0; k < 4; ++k) {
@@ -122,7 +127,8 @@ TEST(Evasions, PawnCapturesOfTheCheckerRightFileFirst) {
   Position& p = positionFromFen("7k/8/8/8/3n4/2P1P3/4K3/8 w - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pawn;
-  for (Move m : moves) if (Pieza(m) == WhitePawn) pawn.push_back(m);
+  for (Move m : moves)
+    if (Pieza(m) == WhitePawn) pawn.push_back(m);
   EXPECT_EQ(texts(pawn), (Strings{"e3d4", "c3d4"}));
 }
 
@@ -130,7 +136,8 @@ TEST(Evasions, BlackPromotingCaptureOfTheChecker) {
   Position& p = positionFromFen("7K/8/8/8/8/8/1p6/2R4k b - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pawn;
-  for (Move m : moves) if (Pieza(m) == BlackPawn) pawn.push_back(m);
+  for (Move m : moves)
+    if (Pieza(m) == BlackPawn) pawn.push_back(m);
   ASSERT_EQ(pawn.size(), 4u);
   const uint32_t promos[4] = {10, 8, 12, 4};
   for (int k = 0; k < 4; ++k) {
@@ -143,9 +150,8 @@ TEST(Evasions, FullOrderWhite) {
   // Black rook a5 checks the white king on e5 along the fifth rank.
   Position& p = positionFromFen("7k/8/8/r3K3/8/1N1B4/1P2Q3/R7 w - - 0 1");
   ASSERT_TRUE(p.isInCheck());
-  EXPECT_EQ(texts(evasionsOf(p)),
-            (Strings{"e5d6", "e5e6", "e5f6", "e5d4", "e5e4", "e5f4", "b3a5", "b3c5", "d3b5",
-                     "a1a5"}));
+  EXPECT_EQ(texts(evasionsOf(p)), (Strings{"e5d6", "e5e6", "e5f6", "e5d4", "e5e4", "e5f4", "b3a5",
+                                           "b3c5", "d3b5", "a1a5"}));
 }
 
 TEST(Evasions, FullOrderBlackUsesReverseScan) {
@@ -164,7 +170,8 @@ TEST(Evasions, EnPassantInterposingOnTheEnPassantSquare) {
   ASSERT_TRUE(p.isInCheck());
   auto moves = evasionsOf(p);
   bool found = false;
-  for (Move m : moves) found |= m == (makeMoveWord(sq("e4"), sq("d3"), BlackPawn, WhitePawn) | AlPasoFlag);
+  for (Move m : moves)
+    found |= m == (makeMoveWord(sq("e4"), sq("d3"), BlackPawn, WhitePawn) | AlPasoFlag);
   EXPECT_TRUE(found);
   EXPECT_EQ(moves.size(), 6u);
 }
@@ -192,7 +199,8 @@ TEST(Evasions, EveryEvasionIsLegalAndNoLegalMoveIsMissing) {
     p.generateQuietMoves(all);
     // Castling out of check is never legal; the quiet generator writes it regardless.
     std::vector<Move> pseudo;
-    for (uint32_t i = 0; i < p.moveCount; ++i) if (Enroque(all[i]) == 0) pseudo.push_back(all[i]);
+    for (uint32_t i = 0; i < p.moveCount; ++i)
+      if (Enroque(all[i]) == 0) pseudo.push_back(all[i]);
     int32_t last = 0;
     const uint32_t legal = p.countLegalMoves(pseudo.data(), (int32_t)pseudo.size(), last);
     EXPECT_EQ(moves.size(), legal) << fen;

@@ -37,9 +37,7 @@ const uint32_t startBoard[64] = {
 
 class FenTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initBoardOnce();
-  }
+  static void SetUpTestSuite() { initBoardOnce(); }
   void SetUp() override { settings.gameVariant = Variant::Normal; }
   void TearDown() override { settings.gameVariant = Variant::Normal; }
 
@@ -91,13 +89,26 @@ TEST_F(FenTest, MoveNumbersSetThePly) {
     int32_t halfmove;
   };
   const Case cases[] = {
-      {" w - - 0 30", 58, 0},     {" b - - 0 30", 59, 0},    {" w - - 0 0", 0, 0},
-      {" b - - 0 0", 1, 0},       {" w - - 0 1024", 0, 0},   {" b - - 0 1024", 1, 0},
-      {" w - - 0 1023", 2044, 0}, {" b - - 0 1023", 2045, 0}, {" w - - 0 -5", 0, 0},
-      {" w - - 100 40", 78, 100}, {" b - - 101 40", 79, 0},   {" w - - 12 30", 58, 12},
-      {" w - - -1 30", 58, 0},    {" w - - x 30", 58, 0},     {" b - - 99 2", 3, 99},
-      {" w - -", 0, 0},           {" b - -", 1, 0},          {" w - - 7", 0, 7},
-      {" w - - bm e4; id \"x\";", 0, 0},                      {" b - - 5 3\n 9 9", 5, 5},
+      {" w - - 0 30", 58, 0},
+      {" b - - 0 30", 59, 0},
+      {" w - - 0 0", 0, 0},
+      {" b - - 0 0", 1, 0},
+      {" w - - 0 1024", 0, 0},
+      {" b - - 0 1024", 1, 0},
+      {" w - - 0 1023", 2044, 0},
+      {" b - - 0 1023", 2045, 0},
+      {" w - - 0 -5", 0, 0},
+      {" w - - 100 40", 78, 100},
+      {" b - - 101 40", 79, 0},
+      {" w - - 12 30", 58, 12},
+      {" w - - -1 30", 58, 0},
+      {" w - - x 30", 58, 0},
+      {" b - - 99 2", 3, 99},
+      {" w - -", 0, 0},
+      {" b - -", 1, 0},
+      {" w - - 7", 0, 7},
+      {" w - - bm e4; id \"x\";", 0, 0},
+      {" b - - 5 3\n 9 9", 5, 5},
       {" w - - 99999999999999999999 3", 4, 0},
   };
   for (const Case& c : cases) {
@@ -111,7 +122,8 @@ TEST_F(FenTest, MoveNumbersSetThePly) {
 
 TEST_F(FenTest, SideFieldFallsBackToWhiteAndIsReadAsCastling) {
   // A side field other than w or b: White moves, and the field is read as the castling field.
-  EXPECT_EQ(fenErrorsOf("r3k3/8/8/8/8/8/8/4K3 Kq"), "FEN error: WCK flag is set, but there isn't white kingside rook\n");
+  EXPECT_EQ(fenErrorsOf("r3k3/8/8/8/8/8/8/4K3 Kq"),
+            "FEN error: WCK flag is set, but there isn't white kingside rook\n");
   EXPECT_EQ(fenErrorsOf("r3k3/8/8/8/8/8/8/4K3 q -"), "");
   EXPECT_EQ(position.sideToMove, 1u);
   EXPECT_EQ(position.castling, CastleBlackQueen);
@@ -137,10 +149,14 @@ TEST_F(FenTest, EveryErrorLineOfTheChecks) {
        "FEN error: total pieces and pawns per side must be < 16\n"},
       {"rnbqkbnr/pppppppp/n7/8/8/8/8/4K3 w - - 0 1",
        "FEN error: total pieces and pawns per side must be < 16\n"},
-      {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
-      {"4k3/8/8/8/8/8/8/4K3 w k - 0 1", "FEN error: BCK flag is set, but there isn't black kingside rook\n"},
-      {"4k3/8/8/8/8/8/8/4K3 w Q - 0 1", "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
-      {"4k3/8/8/8/8/8/8/4K3 w q - 0 1", "FEN error: BCQ flag is set, but there isn't black queenside rook\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w K - 0 1",
+       "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w k - 0 1",
+       "FEN error: BCK flag is set, but there isn't black kingside rook\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w Q - 0 1",
+       "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w q - 0 1",
+       "FEN error: BCQ flag is set, but there isn't black queenside rook\n"},
       // All checks run, in their order.
       {"8/8/8/8/8/8/8/8 w qQkK - 0 1",
        "FEN error: There isn't white king\n"
@@ -151,8 +167,10 @@ TEST_F(FenTest, EveryErrorLineOfTheChecks) {
        "FEN error: BCQ flag is set, but there isn't black queenside rook\n"},
       {"", "FEN error: There isn't white king\nFEN error: There isn't black king\n"},
       // A rook on the wrong side of its king does not count for that wing.
-      {"4k3/8/8/8/8/8/8/4KR2 w Q - 0 1", "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
-      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
+      {"4k3/8/8/8/8/8/8/4KR2 w Q - 0 1",
+       "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
+      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1",
+       "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
       // A king off its back rank has no castling rooks.
       {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1",
        "FEN error: WCK flag is set, but there isn't white kingside rook\n"
@@ -179,8 +197,10 @@ TEST_F(FenTest, PlacementPastH1IsRefused) {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRP w KQkq - 0 1",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR9 w KQkq - 0 1",
-      "4k3/8/8/8/8/8/8/4K3QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ w - - 0 1",
-      "4k3/8/8/8/8/8/8/4K3/99999999999999999999999999999999999999999999999999999999999999 w - - 0 1",
+      "4k3/8/8/8/8/8/8/4K3QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ w - - 0 "
+      "1",
+      "4k3/8/8/8/8/8/8/4K3/99999999999999999999999999999999999999999999999999999999999999 w - - 0 "
+      "1",
   };
   for (const char* fen : fens) {
     EXPECT_EQ(fenErrorsOf(fen), "FEN error: The placement runs past h1\n") << fen;
@@ -221,10 +241,14 @@ TEST_F(FenTest, KingsTheGeneratorsCannotServeAreRefused) {
   // The same men without the check are fine: the side to move may be in check, blockers stop
   // sliders, pawns attack only forward, knights do not wrap around the board.
   const char* accepted[] = {
-      "4k3/8/8/8/8/8/8/3KR3 b - - 0 1",       "4k3/3p4/8/1B6/8/8/8/4K3 w - - 0 1",
-      "8/8/8/8/3k4/3P4/8/K7 w - - 0 1",       "8/8/8/8/8/3P4/4k3/K7 w - - 0 1",
-      "4k3/8/8/8/8/8/8/q2NK3 b - - 0 1",      "4k3/8/8/8/7n/8/1K6/8 b - - 0 1",
-      "4k3/8/8/8/8/8/5p2/4K3 w - - 0 1",      "7k/8/8/8/8/8/8/N3K3 w - - 0 1",
+      "4k3/8/8/8/8/8/8/3KR3 b - - 0 1",
+      "4k3/3p4/8/1B6/8/8/8/4K3 w - - 0 1",
+      "8/8/8/8/3k4/3P4/8/K7 w - - 0 1",
+      "8/8/8/8/8/3P4/4k3/K7 w - - 0 1",
+      "4k3/8/8/8/8/8/8/q2NK3 b - - 0 1",
+      "4k3/8/8/8/7n/8/1K6/8 b - - 0 1",
+      "4k3/8/8/8/8/8/5p2/4K3 w - - 0 1",
+      "7k/8/8/8/8/8/8/N3K3 w - - 0 1",
       "8/6kR/8/8/8/bq6/1rqqqqqq/K1nqnbrq b - - 0 1",
   };
   for (const char* fen : accepted) {
@@ -240,18 +264,18 @@ TEST_F(FenTest, EnPassantSquareOnlyAfterADoubleStep) {
   };
   const Case cases[] = {
       {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", 19},
-      {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d3 0 2", 64},   // wrong rank
-      {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", 64},   // no pawn beyond
-      {"r1bqkbnr/ppp1pppp/3n4/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", 64}, // occupied square
-      {"rnbqkbnr/ppp1pppp/8/3P4/8/8/PPP1PPPP/RNBQKBNR w KQkq d6 0 2", 64},   // own pawn beyond
+      {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d3 0 2", 64},    // wrong rank
+      {"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", 64},    // no pawn beyond
+      {"r1bqkbnr/ppp1pppp/3n4/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", 64},  // occupied square
+      {"rnbqkbnr/ppp1pppp/8/3P4/8/8/PPP1PPPP/RNBQKBNR w KQkq d6 0 2", 64},    // own pawn beyond
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 44},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", 64},   // side does not fit
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", 64},  // side does not fit
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", 64},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq i3 0 1", 64},   // no square
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq i3 0 1", 64},  // no square
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e9 0 1", 64},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq E3 0 1", 64},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e 0 1", 64},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq", 64},          // missing field
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq", 64},  // missing field
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 64},
       {"8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1", 43},
       {"1b1k4/8/8/1rPpK3/8/8/8/8 w - d6 0 1", 19},
@@ -364,7 +388,9 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
   };
   const Case cases[] = {
       // The start position of polyglot's Fischer random games: rooks on d and f.
-      {Variant::FischerRandom, "bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1", 240,
+      {Variant::FischerRandom,
+       "bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1",
+       240,
        {59, 61, 3, 5}},
       // Two rooks on one wing: the letter names the inner one, K the outer one.
       {Variant::FischerRandom, "4k3/8/8/8/8/8/8/1K3RR1 w F - 0 1", 16, {-1, 61, -1, -1}},
@@ -385,7 +411,8 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
     settings.gameVariant = c.variant;
     EXPECT_EQ(fenErrorsOf(c.fen), "") << c.fen;
     EXPECT_EQ(position.castling, c.castling) << c.fen;
-    for (int w = 0; w < 4; ++w) EXPECT_EQ(position.rookStartSquare[w], c.rooks[w]) << c.fen << " wing " << w;
+    for (int w = 0; w < 4; ++w)
+      EXPECT_EQ(position.rookStartSquare[w], c.rooks[w]) << c.fen << " wing " << w;
   }
 }
 
@@ -515,14 +542,15 @@ TEST_F(FenTest, CountsAndMaterialFromTheBoard) {
   EXPECT_EQ(position.pieceCount[1], 1);
   EXPECT_EQ(position.material[1], 3 * 100 + 500 + 300);
   EXPECT_EQ(position.material[0], 200);
-  EXPECT_EQ(position.occupiedWhite, setMask[48] | setMask[49] | setMask[50] | setMask[56] |
-                                        setMask[57] | setMask[60]);
+  EXPECT_EQ(position.occupiedWhite,
+            setMask[48] | setMask[49] | setMask[50] | setMask[56] | setMask[57] | setMask[60]);
 }
 
 // The FENs of a perft table under tests/data/ (a missing file fails the test).
 std::vector<std::string> perftPositions(const char* name) {
   std::vector<std::string> fens;
-  for (const PerftRecord& record : readPerftData(std::string("perft/") + name)) fens.push_back(record.fen);
+  for (const PerftRecord& record : readPerftData(std::string("perft/") + name))
+    fens.push_back(record.fen);
   return fens;
 }
 
@@ -607,7 +635,8 @@ TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
       std::string flipped = firstFields(r.fen, 1) + (whiteToMove ? " b " : " w ") +
                             firstFields(r.fen.substr(r.fen.find(' ', r.fen.find(' ') + 1) + 1), 1) +
                             " - 0 1";
-      EXPECT_EQ(fenErrorsOf(flipped.c_str()), r.inCheck ? "FEN error: The side not to move is in check\n" : "")
+      EXPECT_EQ(fenErrorsOf(flipped.c_str()),
+                r.inCheck ? "FEN error: The side not to move is in check\n" : "")
           << flipped;
       checks += r.inCheck;
       ++positions;

@@ -33,7 +33,8 @@ TEST_F(Keys, TableEntries) {
   EXPECT_EQ(pos->castlingKeys[15], 0xB3E2A70BCAC9DDFBull);
   for (int s = 0; s < 64; ++s) EXPECT_EQ(pos->pieceSquareKeys[0][s], 0u);
   // The global position drew the same tables before main.
-  EXPECT_EQ(std::memcmp(position.pieceSquareKeys, pos->pieceSquareKeys, sizeof(pos->pieceSquareKeys)), 0);
+  EXPECT_EQ(
+      std::memcmp(position.pieceSquareKeys, pos->pieceSquareKeys, sizeof(pos->pieceSquareKeys)), 0);
   EXPECT_EQ(std::memcmp(position.castlingKeys, pos->castlingKeys, sizeof(pos->castlingKeys)), 0);
 }
 

@@ -42,7 +42,8 @@ TEST(Legality, PinnedBishopMovesAreGeneratedButIllegal) {
   p.generateCaptures(list);
   p.generateQuietMoves(list);
   std::vector<Move> bishop;
-  for (uint32_t i = 0; i < p.moveCount; ++i) if (Pieza(list[i]) == WhiteBishop) bishop.push_back(list[i]);
+  for (uint32_t i = 0; i < p.moveCount; ++i)
+    if (Pieza(list[i]) == WhiteBishop) bishop.push_back(list[i]);
   ASSERT_EQ(bishop.size(), 9u);
   const uint64_t key = p.hashKey;
   for (Move m : bishop) EXPECT_FALSE(p.isLegalMove(m)) << squares(m);
@@ -53,10 +54,9 @@ TEST(Legality, PinnedBishopMovesAreGeneratedButIllegal) {
 
 TEST(Legality, CountLegalMovesReportsTheLastIndex) {
   Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
-  const Move bishopMoves[] = {makeMoveWord(sq("e2"), sq("d3"), WhiteBishop),
-                              makeMoveWord(sq("e2"), sq("f3"), WhiteBishop),
-                              makeMoveWord(sq("e2"), sq("c4"), WhiteBishop),
-                              makeMoveWord(sq("e2"), sq("g4"), WhiteBishop)};
+  const Move bishopMoves[] = {
+      makeMoveWord(sq("e2"), sq("d3"), WhiteBishop), makeMoveWord(sq("e2"), sq("f3"), WhiteBishop),
+      makeMoveWord(sq("e2"), sq("c4"), WhiteBishop), makeMoveWord(sq("e2"), sq("g4"), WhiteBishop)};
   const Move kingD1 = makeMoveWord(sq("e1"), sq("d1"), WhiteKing);
   const Move kingF1 = makeMoveWord(sq("e1"), sq("f1"), WhiteKing);
   const Move list[8] = {bishopMoves[0], bishopMoves[1], bishopMoves[2], kingD1,
@@ -74,9 +74,11 @@ TEST(Legality, CountLegalMovesReportsTheLastIndex) {
 TEST(Legality, LegalMoveCount) {
   EXPECT_EQ(positionFromFen(StartFen).legalMoveCount(), 20);
   EXPECT_EQ(positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
-                .legalMoveCount(), 48);
-  EXPECT_EQ(positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1").legalMoveCount(), 4);  // Kd1 Kd2 Kf1 Kf2
-  EXPECT_EQ(positionFromFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").legalMoveCount(), 0);     // stalemate
+                .legalMoveCount(),
+            48);
+  EXPECT_EQ(positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1").legalMoveCount(),
+            4);  // Kd1 Kd2 Kf1 Kf2
+  EXPECT_EQ(positionFromFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").legalMoveCount(), 0);  // stalemate
 }
 
 struct PseudoCase {
@@ -132,23 +134,34 @@ INSTANTIATE_TEST_SUITE_P(
         PseudoCase{"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 2",
                    word(28, 19, WhitePawn, BlackPawn) | AlPasoFlag, false,
                    "en passant without the square"},
-        PseudoCase{Castles, (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), true, "white O-O"},
-        PseudoCase{Castles, (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), true, "white O-O-O"},
+        PseudoCase{Castles, (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), true,
+                   "white O-O"},
+        PseudoCase{Castles, (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), true,
+                   "white O-O-O"},
         PseudoCase{Castles, (Move)E1 | 0x0C005F80u, false, "castling code 3"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1",
+                   (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
                    "right not held"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3KN1R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3KN1R w KQkq - 0 1",
+                   (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
                    "f1 occupied"},
-        PseudoCase{"r3k2r/8/8/8/1b6/8/8/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), true,
+        PseudoCase{"r3k2r/8/8/8/1b6/8/8/R3K2R w KQkq - 0 1",
+                   (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), true,
                    "e1 attacked is not tested"},
-        PseudoCase{"r3k2r/8/8/8/8/7b/8/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
+        PseudoCase{"r3k2r/8/8/8/8/7b/8/R3K2R w KQkq - 0 1",
+                   (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
                    "f1 attacked by the bishop h3"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/Rb2K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), false,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/Rb2K2R w KQkq - 0 1",
+                   (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), false,
                    "b1 occupied"},
-        PseudoCase{"r3k2r/8/8/8/4b3/8/8/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), true,
+        PseudoCase{"r3k2r/8/8/8/4b3/8/8/R3K2R w KQkq - 0 1",
+                   (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), true,
                    "only b1 attacked (bishop e4)"},
-        PseudoCase{"r3k2r/8/8/8/8/8/2b5/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), false,
+        PseudoCase{"r3k2r/8/8/8/8/8/2b5/R3K2R w KQkq - 0 1",
+                   (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), false,
                    "d1 attacked (bishop c2)"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", (Move)4 | (makeMoveWord(0, G8, BlackKing) | EnroqueCorto), true, "black O-O"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", (Move)4 | (makeMoveWord(0, C8, BlackKing) | EnroqueLargo), true,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+                   (Move)4 | (makeMoveWord(0, G8, BlackKing) | EnroqueCorto), true, "black O-O"},
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+                   (Move)4 | (makeMoveWord(0, C8, BlackKing) | EnroqueLargo), true,
                    "black O-O-O"}));

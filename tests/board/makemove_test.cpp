@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/record_helpers.h"
 #include "tests/support/playout.h"
+#include "tests/support/record_helpers.h"
 
 namespace {
 
@@ -101,13 +101,22 @@ constexpr int kGames = 30, kPlies = 120, kScale = 1;
 
 TEST_F(MakeMove, RandomGamesStandard) {
   MoveKinds kinds;
-  randomGames(position, [] { position.newGame(); }, kGames, kPlies, 1, kinds);
-  randomGames(position, [] {
-    positionByHand(position, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", White, CastleAllRights);
-  }, kGames, kPlies, 2, kinds);
-  randomGames(position, [] {
-    positionByHand(position, "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R", White, CastleAllRights, 56, 63, 0, 7, sq("c6"));
-  }, kGames, kPlies, 3, kinds);
+  randomGames(
+      position, [] { position.newGame(); }, kGames, kPlies, 1, kinds);
+  randomGames(
+      position,
+      [] {
+        positionByHand(position, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", White,
+                       CastleAllRights);
+      },
+      kGames, kPlies, 2, kinds);
+  randomGames(
+      position,
+      [] {
+        positionByHand(position, "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R", White, CastleAllRights, 56,
+                       63, 0, 7, sq("c6"));
+      },
+      kGames, kPlies, 3, kinds);
   // The games reach every kind of move many times.
   EXPECT_GT(kinds.castles, 100 / kScale);
   EXPECT_GT(kinds.enPassant, 10 / kScale);
@@ -120,7 +129,10 @@ TEST_F(MakeMove, RandomGamesFischerRandom) {
   // King b1 with rooks a1/h1; king f1 with the king-side rook on g1; king g1 with rook h1
   // (king already on its destination); king e1 with the king-side rook on f1 (rook already on
   // its destination); queen-side king c1 with rook a1 (king on its destination).
-  struct Start { const char* placement; int wq, wk, bq, bk; };
+  struct Start {
+    const char* placement;
+    int wq, wk, bq, bk;
+  };
   const Start starts[] = {
       {"rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R", 56, 63, 0, 7},
       {"r4krq/pppppppp/8/8/8/8/PPPPPPPP/R4KRQ", 56, 62, 0, 6},
@@ -132,9 +144,12 @@ TEST_F(MakeMove, RandomGamesFischerRandom) {
   unsigned seed = 10;
   MoveKinds kinds;
   for (const Start& s : starts) {
-    randomGames(position, [&] {
-      positionByHand(position, s.placement, White, CastleAllRights, s.wq, s.wk, s.bq, s.bk);
-    }, kGames / 3 + 1, kPlies, seed++, kinds);
+    randomGames(
+        position,
+        [&] {
+          positionByHand(position, s.placement, White, CastleAllRights, s.wq, s.wk, s.bq, s.bk);
+        },
+        kGames / 3 + 1, kPlies, seed++, kinds);
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(kinds.castles, 100 / kScale);
@@ -149,8 +164,8 @@ TEST_F(MakeMove, UnmakeAtPlyZeroDoesNothing) {
 
 TEST_F(MakeMove, EnPassantSquareRule) {
   position.newGame();
-  const int moves[4][2] = {{sq("e2"), sq("e4")}, {sq("d7"), sq("d5")}, {sq("e4"), sq("e5")},
-                           {sq("f7"), sq("f5")}};
+  const int moves[4][2] = {
+      {sq("e2"), sq("e4")}, {sq("d7"), sq("d5")}, {sq("e4"), sq("e5")}, {sq("f7"), sq("f5")}};
   for (auto& mv : moves) {
     const Move m = findMove(position, mv[0], mv[1]);
     ASSERT_NE(m, 0u);
@@ -172,7 +187,13 @@ TEST_F(MakeMove, EnPassantSquareRule) {
   EXPECT_EQ(position.pawnCount[1], 7);
   EXPECT_EQ(position.material[0], 3900 - 100);
 
-  struct Case { const char* placement; uint32_t side; const char* from; const char* to; uint32_t ep; };
+  struct Case {
+    const char* placement;
+    uint32_t side;
+    const char* from;
+    const char* to;
+    uint32_t ep;
+  };
   const Case cases[] = {
       {"4k3/8/8/8/1p6/8/P7/4K3", White, "a2", "a4", 40},
       {"4k3/8/8/8/6p1/8/7P/4K3", White, "h2", "h4", 47},
@@ -204,7 +225,8 @@ TEST_F(MakeMove, StandardCastlingAndRights) {
   EXPECT_EQ(position.castling, CastleBlackKing | CastleBlackQueen | CastledWhiteKing);
   EXPECT_EQ(position.halfmoveClock, 1);
   checkMove(position, findMove(position, sq("a8"), sq("b8")), true);
-  EXPECT_EQ(position.castling, CastleBlackKing | CastledWhiteKing);  // the mark stays after the reply
+  EXPECT_EQ(position.castling,
+            CastleBlackKing | CastledWhiteKing);  // the mark stays after the reply
   position.unmakeMove();
   position.unmakeMove();
   EXPECT_EQ(position.castling, CastleAllRights);
@@ -226,7 +248,12 @@ TEST_F(MakeMove, StandardCastlingAndRights) {
 
   // Moving the h1 rook removes only right 16; taking the a8 rook only right 128; a king move
   // both rights of its side.
-  struct RightsCase { const char* placement; const char* from; const char* to; uint32_t after; };
+  struct RightsCase {
+    const char* placement;
+    const char* from;
+    const char* to;
+    uint32_t after;
+  };
   const RightsCase rights[] = {
       {"r3k2r/8/8/8/8/8/8/R3K2R", "h1", "h4", 240 - 16},
       {"r3k2r/1B6/8/8/8/8/8/R3K2R", "b7", "a8", 240 - 128},
@@ -254,9 +281,9 @@ TEST_F(MakeMove, StandardCastlingWithTheKingOffItsHomeSquare) {
     Move wing;
   };
   const KingOffCase cases[] = {
-      {"4k3/8/8/8/8/8/8/R2K4", White, CastleWhiteQueen, 59, 58, EnroqueLargo},   // d1, rook to d1
+      {"4k3/8/8/8/8/8/8/R2K4", White, CastleWhiteQueen, 59, 58, EnroqueLargo},  // d1, rook to d1
       {"4k3/8/8/8/8/8/8/5K1R", White, CastleWhiteKing, 61, 62, EnroqueCorto},   // f1, rook to f1
-      {"4k3/8/8/8/8/8/8/RK6", White, CastleWhiteQueen, 57, 58, EnroqueLargo},    // b1
+      {"4k3/8/8/8/8/8/8/RK6", White, CastleWhiteQueen, 57, 58, EnroqueLargo},   // b1
       {"r2k4/8/8/8/8/8/8/4K3", Black, CastleBlackQueen, 3, 2, EnroqueLargo},    // d8, rook to d8
       {"5k1r/8/8/8/8/8/8/4K3", Black, CastleBlackKing, 5, 6, EnroqueCorto},     // f8, rook to f8
   };
@@ -286,7 +313,8 @@ TEST_F(MakeMove, UnmakeWithNothingMadeSinceTheSetUpDoesNothing) {
 TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   settings.gameVariant = Variant::FischerRandom;
   // King f1, king-side rook g1 (the king's destination).
-  positionByHand(position, "4k3/8/8/8/8/8/8/R4KR1", White, CastleWhiteKing | CastleWhiteQueen, 56, 62, -1, -1, 64, 7);
+  positionByHand(position, "4k3/8/8/8/8/8/8/R4KR1", White, CastleWhiteKing | CastleWhiteQueen, 56,
+                 62, -1, -1, 64, 7);
   const int32_t material[2] = {position.material[0], position.material[1]};
   Move oo = (uint32_t)sq("f1") | 0x4005F80u;
   checkMoveFull(position, oo);
@@ -303,7 +331,8 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   EXPECT_EQ(position.board[sq("g1")], (uint32_t)WhiteRook);
 
   // King already on g1.
-  positionByHand(position, "4k3/8/8/8/8/8/8/R5KR", White, CastleWhiteKing | CastleWhiteQueen, 56, 63, -1, -1);
+  positionByHand(position, "4k3/8/8/8/8/8/8/R5KR", White, CastleWhiteKing | CastleWhiteQueen, 56,
+                 63, -1, -1);
   oo = (uint32_t)sq("g1") | 0x4005F80u;
   checkMoveFull(position, oo);
   checkMove(position, oo, true);
@@ -328,7 +357,8 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   position.unmakeMove();
 
   // Black: king d8 with the queen-side rook c8 (rook on the king's destination), king side h8.
-  positionByHand(position, "2rk3r/8/8/8/8/8/8/4K3", Black, CastleBlackKing | CastleBlackQueen, -1, -1, 2, 7);
+  positionByHand(position, "2rk3r/8/8/8/8/8/8/4K3", Black, CastleBlackKing | CastleBlackQueen, -1,
+                 -1, 2, 7);
   checkMove(position, (uint32_t)sq("d8") | 0x8006080u, true);
   EXPECT_EQ(position.board[sq("c8")], (uint32_t)BlackKing);
   EXPECT_EQ(position.board[sq("d8")], (uint32_t)BlackRook);
@@ -448,10 +478,13 @@ TEST_F(MakeMove, Repetitions) {
 }
 
 TEST_F(MakeMove, InsufficientMaterial) {
-  struct Case { const char* placement; bool insufficient; };
+  struct Case {
+    const char* placement;
+    bool insufficient;
+  };
   const Case cases[] = {
-      {"4k3/8/8/8/8/8/8/4K3", true},  {"4k3/8/8/8/8/8/8/4KN2", true},
-      {"4k3/8/8/8/8/8/8/4KB2", true}, {"4kb2/8/8/8/8/8/8/4K3", true},
+      {"4k3/8/8/8/8/8/8/4K3", true},    {"4k3/8/8/8/8/8/8/4KN2", true},
+      {"4k3/8/8/8/8/8/8/4KB2", true},   {"4kb2/8/8/8/8/8/8/4K3", true},
       {"4k3/8/8/8/8/8/4P3/4K3", false}, {"4k3/8/8/8/8/8/8/4KR2", false},
       {"4k3/8/8/8/8/8/8/3NKN2", false}, {"4kb2/8/8/8/8/8/8/4KB2", false},
       {"4k3/8/8/8/8/8/8/4KQ2", false},

@@ -33,13 +33,14 @@ TEST(MoveGeneration, StartPositionWhiteOrderAndFlags) {
   Position& p = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   Generated g = generate(p);
   EXPECT_EQ(g.captures, 0u);
-  EXPECT_EQ(squaresOf(g.list, g.total),
-            (Strings{"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3", "c2c3", "d2d3", "e2e3",
-                     "f2f3", "g2g3", "h2h3", "a2a4", "b2b4", "c2c4", "d2d4", "e2e4", "f2f4",
-                     "g2g4", "h2h4"}));
+  EXPECT_EQ(
+      squaresOf(g.list, g.total),
+      (Strings{"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "f2f3",
+               "g2g3", "h2h3", "a2a4", "b2b4", "c2c4", "d2d4", "e2e4", "f2f4", "g2g4", "h2h4"}));
   for (uint32_t i = 0; i < g.total; ++i) {
     EXPECT_EQ(MovDobleP(g.list[i]), i >= 12 ? 1u : 0u) << i;
-    EXPECT_EQ(Captura(g.list[i]) | Promocion(g.list[i]) | AlPaso(g.list[i]) | Enroque(g.list[i]), 0u);
+    EXPECT_EQ(Captura(g.list[i]) | Promocion(g.list[i]) | AlPaso(g.list[i]) | Enroque(g.list[i]),
+              0u);
   }
   EXPECT_EQ(g.list[0], makeMoveWord(sq("b1"), sq("a3"), WhiteKnight));
   EXPECT_EQ(g.list[16], makeMoveWord(sq("e2"), sq("e4"), WhitePawn) | MovDoblePFlag);
@@ -49,10 +50,10 @@ TEST(MoveGeneration, StartPositionBlackOrder) {
   Position& p = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
   Generated g = generate(p);
   EXPECT_EQ(g.captures, 0u);
-  EXPECT_EQ(squaresOf(g.list, g.total),
-            (Strings{"g8h6", "g8f6", "b8c6", "b8a6", "a7a6", "b7b6", "c7c6", "d7d6", "e7e6",
-                     "f7f6", "g7g6", "h7h6", "a7a5", "b7b5", "c7c5", "d7d5", "e7e5", "f7f5",
-                     "g7g5", "h7h5"}));
+  EXPECT_EQ(
+      squaresOf(g.list, g.total),
+      (Strings{"g8h6", "g8f6", "b8c6", "b8a6", "a7a6", "b7b6", "c7c6", "d7d6", "e7e6", "f7f6",
+               "g7g6", "h7h6", "a7a5", "b7b5", "c7c5", "d7d5", "e7e5", "f7f5", "g7g5", "h7h5"}));
 }
 
 TEST(MoveGeneration, BlackKnightTargetsInReverseScan) {
@@ -163,7 +164,8 @@ TEST(MoveGeneration, CastlingWordsAndOrderBothWings) {
   Generated g = generate(p);
   ASSERT_GE(g.total, g.captures + 2);
   EXPECT_EQ(g.list[g.captures], (Move)sq("e8") | (makeMoveWord(0, G8, BlackKing) | EnroqueCorto));
-  EXPECT_EQ(g.list[g.captures + 1], (Move)sq("e8") | (makeMoveWord(0, C8, BlackKing) | EnroqueLargo));
+  EXPECT_EQ(g.list[g.captures + 1],
+            (Move)sq("e8") | (makeMoveWord(0, C8, BlackKing) | EnroqueLargo));
 }
 
 TEST(MoveGeneration, FischerRandomKingAlreadyOnDestination) {
@@ -183,7 +185,8 @@ TEST(MoveGeneration, FischerRandomKingAlreadyOnDestination) {
 }
 
 TEST(MoveGeneration, QuietAppendsAndCapturesRestart) {
-  Position& p = positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  Position& p =
+      positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   Move list[256];
   p.generateCaptures(list);
   const uint32_t captures = p.moveCount;

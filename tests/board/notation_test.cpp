@@ -15,9 +15,7 @@ namespace {
 
 class NotationTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initBoardOnce();
-  }
+  static void SetUpTestSuite() { initBoardOnce(); }
   void SetUp() override { settings.gameVariant = Variant::Normal; }
   void TearDown() override { settings.gameVariant = Variant::Normal; }
 
@@ -55,8 +53,8 @@ TEST_F(NotationTest, CoordinateText) {
     uint32_t promotion;
     const char* text;
   };
-  const Case cases[] = {{9, "e7e8q"}, {10, "e7e8q"}, {7, "e7e8r"}, {8, "e7e8r"}, {11, "e7e8b"},
-                        {12, "e7e8b"}, {3, "e7e8n"}, {4, "e7e8n"}, {5, "e7e8q"}, {13, "e7e8q"}};
+  const Case cases[] = {{9, "e7e8q"},  {10, "e7e8q"}, {7, "e7e8r"}, {8, "e7e8r"}, {11, "e7e8b"},
+                        {12, "e7e8b"}, {3, "e7e8n"},  {4, "e7e8n"}, {5, "e7e8q"}, {13, "e7e8q"}};
   for (const Case& c : cases)
     EXPECT_EQ(moveToCoordinate(makeMoveWord(12, 4, WhitePawn, 0, c.promotion)), c.text);
   // Castling is the king's move, except in Fischer random chess.
@@ -80,11 +78,11 @@ TEST_F(NotationTest, MoveSyntax) {
     bool fischerRandom;
   };
   const Case cases[] = {
-      {"e2e4", true, true},    {"a7a8q", true, true},   {"e7e8Q", true, true},
-      {"z9z9", true, true},    {"A1B2", true, true},    {"e2e4qq", false, false},
-      {"e2e45", false, false}, {"e2e4 ", false, false}, {"e2e", false, false},
-      {"", false, false},      {"1e2e", false, false},  {"O-O", false, true},
-      {"O-O-O", false, true},  {"O-O ", false, false},  {"o-o", false, false},
+      {"e2e4", true, true},    {"a7a8q", true, true},     {"e7e8Q", true, true},
+      {"z9z9", true, true},    {"A1B2", true, true},      {"e2e4qq", false, false},
+      {"e2e45", false, false}, {"e2e4 ", false, false},   {"e2e", false, false},
+      {"", false, false},      {"1e2e", false, false},    {"O-O", false, true},
+      {"O-O-O", false, true},  {"O-O ", false, false},    {"o-o", false, false},
       {"0-0", false, false},   {"O-O-O-O", false, false}, {"e2-e4", false, false},
   };
   for (const Case& c : cases) {
@@ -340,7 +338,8 @@ TEST_F(NotationTest, DumpsOfMovesAndFields) {
   const int32_t scores[2] = {-5, 1200};
   EXPECT_EQ(capturedStdout([&] { dumpMoveList(moves, scores, 2); }),
             "movs[0] = e2e4ordenado = -5\nmovs[1] = e7d8nordenado = 1200\n");
-  EXPECT_EQ(capturedStdout([&] { dumpMoveFields(makeMoveWord(28, 19, WhitePawn, BlackPawn) | AlPasoFlag); }),
+  EXPECT_EQ(capturedStdout(
+                [&] { dumpMoveFields(makeMoveWord(28, 19, WhitePawn, BlackPawn) | AlPasoFlag); }),
             "Origen:    28\n"
             "Destino:   19\n"
             "Pieza:     1\n"

@@ -9,7 +9,7 @@ using namespace movegen_test;
 namespace {
 
 #ifdef BRENVO_SANITIZED
-constexpr uint64_t LeafBudget = 150000;   // deepest depth whose count stays below this
+constexpr uint64_t LeafBudget = 150000;  // deepest depth whose count stays below this
 constexpr int StartDepth = 4;
 constexpr int FischerDepth = 3;
 #else
@@ -85,7 +85,8 @@ TEST(Perft, FischerRandomStartPositions) {
     const std::string fen = rookFilesToKq(r.fen);
     Position& p = positionFromFen(fen.c_str());
     uint64_t known = 0;
-    for (const auto& [depth, count] : r.counts) if (depth == FischerDepth) known = count;
+    for (const auto& [depth, count] : r.counts)
+      if (depth == FischerDepth) known = count;
     ASSERT_NE(known, 0u) << r.id;
     EXPECT_EQ(perftOf(p, FischerDepth), known) << r.id << " " << fen;
   }

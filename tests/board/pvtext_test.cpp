@@ -22,9 +22,7 @@ const char* const RuyFen = "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQ1
 
 class PvTextTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initBoardOnce();
-  }
+  static void SetUpTestSuite() { initBoardOnce(); }
   void SetUp() override {
     settings.gameVariant = Variant::Normal;
     settings.hashMB = 1;

@@ -89,8 +89,8 @@ TEST_F(Rotated, LookupsAgreeWithRayWalk) {
     for (int s = 0; s < 64; ++s) {
       const Bitboard rank = walk(s, occ, 0, -1) | walk(s, occ, 0, 1);
       const Bitboard file = walk(s, occ, -1, 0) | walk(s, occ, 1, 0);
-      const Bitboard diag1 = walk(s, occ, -1, 1) | walk(s, occ, 1, -1);   // a1-h8 direction
-      const Bitboard diag2 = walk(s, occ, -1, -1) | walk(s, occ, 1, 1);   // a8-h1 direction
+      const Bitboard diag1 = walk(s, occ, -1, 1) | walk(s, occ, 1, -1);  // a1-h8 direction
+      const Bitboard diag2 = walk(s, occ, -1, -1) | walk(s, occ, 1, 1);  // a8-h1 direction
       ASSERT_EQ(rankLineAttacks(s, occ), rank) << s;
       ASSERT_EQ(fileLineAttacks(s, r90), file) << s;
       ASSERT_EQ(diagA1H8LineAttacks(s, a1h8), diag1) << s;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include "board/types.h"
+#include <gtest/gtest.h>
 
 TEST(MoveWord, FieldsRoundTrip) {
   // White king-side castling from e1 to g1 has the word 0x4005F80 | 60.

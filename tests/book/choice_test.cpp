@@ -143,7 +143,7 @@ TEST_F(BookChoice, ResultsAndAnnotationsMakeTheScore) {
       {"", "e2e4", 400, 0, 0, 64, " ", 400},
       {"", "e2e4", 0, 400, 0, 16, "?", -133},  // truncation toward zero
       {"", "e2e4", 0, 400, 0, 1, "!!", -1600},
-      {"", "e2e4", 0, 0, 7, 0, " ", 3},  // odd draws are halved and truncated
+      {"", "e2e4", 0, 0, 7, 0, " ", 3},        // odd draws are halved and truncated
       {"e2e4", "e7e5", 0, 10, 7, 0, " ", 13},  // a Black move counts Black's wins
       {"e2e4", "e7e5", 10, 0, 7, 2, "!", -21},
   };
@@ -170,8 +170,10 @@ TEST_F(BookChoice, TheLogShowsTheConsultationLineByLine) {
   const std::vector<Move> order = legalBookOrder(pos);
   std::string candidates;
   for (Move m : order) {
-    if (moveToCoordinate(m) == "e2e4") candidates += "## (e2e4 ) +    10 -     5 =     3 score     6\n";
-    if (moveToCoordinate(m) == "d2d4") candidates += "## (d2d4!) +    20 -    10 =     1 score    30\n";
+    if (moveToCoordinate(m) == "e2e4")
+      candidates += "## (e2e4 ) +    10 -     5 =     3 score     6\n";
+    if (moveToCoordinate(m) == "d2d4")
+      candidates += "## (d2d4!) +    20 -    10 =     1 score    30\n";
   }
   {
     LogCapture log;
@@ -179,7 +181,8 @@ TEST_F(BookChoice, TheLogShowsTheConsultationLineByLine) {
     EXPECT_TRUE(moveToCoordinate(move) == "e2e4" || moveToCoordinate(move) == "d2d4");
     EXPECT_EQ(log.text(),
               "## This position has been played 49 times\n"
-              "## and there are 2 possible moves in the book\n" + candidates);
+              "## and there are 2 possible moves in the book\n" +
+                  candidates);
   }
   {
     Position& later = newGameAfter("g1f3");

@@ -34,7 +34,9 @@ class BookGate : public ::testing::Test {
     searcher.mode = SearchMode::Think;
     fixBookSeed(11);
     BookWriter writer;
-    writer.addLine("e2e4", 10, 0, 0).addLine("e2e4 e7e5", 0, 10, 0).addLine("e2e4 e7e5 g1f3", 5, 0, 0);
+    writer.addLine("e2e4", 10, 0, 0)
+        .addLine("e2e4 e7e5", 0, 10, 0)
+        .addLine("e2e4 e7e5 g1f3", 5, 0, 0);
     ASSERT_TRUE(writer.write(dir.file("libro.bin")));
   }
   void TearDown() override {
@@ -65,9 +67,8 @@ TEST_F(BookGate, ClosedGateConsultsNothing) {
       {"book off", [] { settings.ownBook = false; }},
       {"pondering", [] { searcher.mode = SearchMode::Ponder; }},
       {"analysing", [] { searcher.mode = SearchMode::Analyse; }},
-      {"set up from FEN", [] {
-         position.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-       }},
+      {"set up from FEN",
+       [] { position.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }},
       {"gate at 60", [] { position.bookGate = 60; }},
   };
   for (const Case& c : cases) {
@@ -118,7 +119,8 @@ TEST_F(BookGate, ABookMoveSetsTheSearcherAndSpeaksOnlyUnderWinBoard) {
     const Move move = playBookMove(pos);
     EXPECT_EQ(GetCapturedStdout(), c.printed);
     ASSERT_NE(move, 0u);
-    EXPECT_EQ(childKey(pos, move), keyAfterMoves(std::string(c.moves) + " " + moveToCoordinate(move)));
+    EXPECT_EQ(childKey(pos, move),
+              keyAfterMoves(std::string(c.moves) + " " + moveToCoordinate(move)));
     EXPECT_EQ(searcher.bookMove, 1);
     EXPECT_EQ(searcher.score, 0);
     EXPECT_EQ(searcher.ponderMove, 0u);

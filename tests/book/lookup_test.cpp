@@ -53,11 +53,11 @@ TEST(BookFormat, RecordsAreLittleEndianFieldByField) {
 
 TEST(BookFormat, HandWrittenRecordAfterKingPawnOpeningIsTheOnlyBookMove) {
   // The key of the position after 1. e4, written byte by byte, not through the fixture.
-  const unsigned char bytes[24] = {0x84, 0x96, 0xBA, 0x8C, 0x49, 0x68, 0x76, 0xCE,
-                                   10, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char bytes[24] = {0x84, 0x96, 0xBA, 0x8C, 0x49, 0x68, 0x76, 0xCE, 10, 0, 0, 0,
+                                   5,    0,    0,    0,    3,    0,    0,    0,    0,  0, 0, 0};
   TempDir dir;
-  ASSERT_TRUE(writeWholeFile(dir.file("libro.bin"),
-                             std::string(reinterpret_cast<const char*>(bytes), 24)));
+  ASSERT_TRUE(
+      writeWholeFile(dir.file("libro.bin"), std::string(reinterpret_cast<const char*>(bytes), 24)));
   EXPECT_EQ(keyAfterMoves("e2e4"), 0xCE7668498CBA9684ull);
   Position& pos = newGameAfter("");
   OpeningBook book(dir.file("libro.bin"));
@@ -82,10 +82,9 @@ TEST(BookLookup, KnownKeysAreFoundWithinTheReadBound) {
   // Keys differing only in the low half, only in the high half, and keys with the top bit set
   // (after every other key in unsigned order).
   const uint64_t keys[] = {
-      0x0000000000000001ull, 0x0000000100000005ull, 0x0000000100000007ull,
-      0x00000001FFFFFFFFull, 0x0000000200000000ull, 0x0000000200000005ull,
-      0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull, 0x80000000FFFFFFFFull,
-      0xFFFFFFFF00000000ull, 0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull,
+      0x0000000000000001ull, 0x0000000100000005ull, 0x0000000100000007ull, 0x00000001FFFFFFFFull,
+      0x0000000200000000ull, 0x0000000200000005ull, 0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull,
+      0x80000000FFFFFFFFull, 0xFFFFFFFF00000000ull, 0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull,
   };
   BookWriter writer;
   // Added in a scrambled order: the fixture sorts by unsigned key.
@@ -108,9 +107,13 @@ TEST(BookLookup, KnownKeysAreFoundWithinTheReadBound) {
     EXPECT_LE(got.reads, readBound(12));
   }
   // Keys between records, before the first and (none after the last: it is the largest key).
-  const uint64_t absent[] = {0, 0x0000000100000006ull, 0x0000000100000000ull,
-                             0x0000000300000005ull, 0x8000000000000001ull,
-                             0x7FFFFFFFFFFFFFFEull, 0xFFFFFFFF00000001ull};
+  const uint64_t absent[] = {0,
+                             0x0000000100000006ull,
+                             0x0000000100000000ull,
+                             0x0000000300000005ull,
+                             0x8000000000000001ull,
+                             0x7FFFFFFFFFFFFFFEull,
+                             0xFFFFFFFF00000001ull};
   for (uint64_t key : absent) {
     const Lookup got = lookUp(dir.file("b.bin"), key);
     EXPECT_FALSE(got.found) << std::hex << key;

@@ -47,8 +47,8 @@ void expectHeader(const std::string& text) {
   EXPECT_EQ(text.substr(0, first.size()), first);
   std::string date = text.substr(first.size(), 24);
   // "Sun Dec 27 13:51:18 2026": day name, month name, day in two places, time, year.
-  const std::string days = "Sun Mon Tue Wed Thu Fri Sat", months =
-      "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec";
+  const std::string days = "Sun Mon Tue Wed Thu Fri Sat",
+                    months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec";
   EXPECT_NE(days.find(date.substr(0, 3)), std::string::npos) << date;
   EXPECT_NE(months.find(date.substr(4, 3)), std::string::npos) << date;
   const char* shape = "xxx xxx D# ##:##:## ####";  // # a digit, D a digit or a blank
@@ -121,7 +121,7 @@ TEST_F(LogTest, CreateFolders) {
   EXPECT_TRUE(folderExists(at("x/y")));
   EXPECT_FALSE(folderExists(at("x/y/file.txt")));
   EXPECT_TRUE(createFolders("x\\y\\"));  // existing levels are no error
-  EXPECT_TRUE(createFolders("plain"));  // no separator: nothing to create
+  EXPECT_TRUE(createFolders("plain"));   // no separator: nothing to create
   EXPECT_FALSE(folderExists(at("plain")));
 
   ASSERT_TRUE(writeWholeFile(at("f"), ""));

@@ -67,10 +67,9 @@ bool sameSettings(const Settings& a, const Settings& b) {
          a.pawnPushExtension == b.pawnPushExtension &&
          a.pawnEndingExtension == b.pawnEndingExtension && a.pawnValue == b.pawnValue &&
          a.knightValue == b.knightValue && a.bishopValue == b.bishopValue &&
-         a.rookValue == b.rookValue && a.queenValue == b.queenValue &&
-         a.createLog == b.createLog && a.logInSingleFile == b.logInSingleFile &&
-         a.uniqueLogPerGame == b.uniqueLogPerGame && a.futility == b.futility &&
-         a.deltaPrune == b.deltaPrune && a.lazyEval == b.lazyEval &&
+         a.rookValue == b.rookValue && a.queenValue == b.queenValue && a.createLog == b.createLog &&
+         a.logInSingleFile == b.logInSingleFile && a.uniqueLogPerGame == b.uniqueLogPerGame &&
+         a.futility == b.futility && a.deltaPrune == b.deltaPrune && a.lazyEval == b.lazyEval &&
          a.gameVariant == b.gameVariant && a.bookFile == b.bookFile &&
          a.tablebaseFolder == b.tablebaseFolder && a.logFolder == b.logFolder;
 }
@@ -105,39 +104,40 @@ TEST_F(SettingsFile, MissingFileChangesNothing) {
 }
 
 TEST_F(SettingsFile, EveryKey) {
-  load("HashMB: 64\n"
-       "PHashMB: 8\n"
-       "EHashMB: 16\n"
-       "EGTBCacheMB: 8\n"
-       "OPNBookFile: Book.BIN\n"
-       "Resign: false\n"
-       "CreateLog: true\n"
-       "LogInSingleFile: true\n"
-       "UniqueLogPerGame: true\n"
-       "OpeningsBook: false\n"
-       "ExtraInfo: false\n"
-       "LazyEval: true\n"
-       "NullMove: false\n"
-       "Futility: true\n"
-       "DeltaPrune: true\n"
-       "IID: false\n"
-       "LogFolder: MyLogs\\\n"
-       "EGTBDir: C:\\TB\n"
-       "AspirationWindow: 50\n"
-       "ResignValue: -600\n"
-       "NullMoveMin: 250\n"
-       "NullMoveMax: 400\n"
-       "CheckExtension: 75\n"
-       "RecapExtension: 50\n"
-       "SingleRepCheckExtension: 100\n"
-       "MateThreatExtension: 200\n"
-       "PawnPushExtension: -10\n"
-       "PawnValue: 90\n"
-       "KnightValue: 310\n"
-       "BishopValue: 320\n"
-       "RookValue: 480\n"
-       "QueenValue: 950\n"
-       "Variant: nocastle\n");
+  load(
+      "HashMB: 64\n"
+      "PHashMB: 8\n"
+      "EHashMB: 16\n"
+      "EGTBCacheMB: 8\n"
+      "OPNBookFile: Book.BIN\n"
+      "Resign: false\n"
+      "CreateLog: true\n"
+      "LogInSingleFile: true\n"
+      "UniqueLogPerGame: true\n"
+      "OpeningsBook: false\n"
+      "ExtraInfo: false\n"
+      "LazyEval: true\n"
+      "NullMove: false\n"
+      "Futility: true\n"
+      "DeltaPrune: true\n"
+      "IID: false\n"
+      "LogFolder: MyLogs\\\n"
+      "EGTBDir: C:\\TB\n"
+      "AspirationWindow: 50\n"
+      "ResignValue: -600\n"
+      "NullMoveMin: 250\n"
+      "NullMoveMax: 400\n"
+      "CheckExtension: 75\n"
+      "RecapExtension: 50\n"
+      "SingleRepCheckExtension: 100\n"
+      "MateThreatExtension: 200\n"
+      "PawnPushExtension: -10\n"
+      "PawnValue: 90\n"
+      "KnightValue: 310\n"
+      "BishopValue: 320\n"
+      "RookValue: 480\n"
+      "QueenValue: 950\n"
+      "Variant: nocastle\n");
   EXPECT_EQ(settings.hashMB, 64u);
   EXPECT_EQ(settings.pawnHashMB, 8u);
   EXPECT_EQ(settings.evalHashMB, 16u);
@@ -231,7 +231,8 @@ TEST_F(SettingsFile, ConversionsAndEdgeCases) {
       {"OPNBookFile: MyBook.BIN", [](const Settings& s) { return s.bookFile == "mybook.bin"; }},
       {"EGTBDir: C:\\Table Bases",
        [](const Settings& s) { return s.tablebaseFolder == "C:\\Table"; }},
-      {"LogFolder: Brenvo\\Logs\\", [](const Settings& s) { return s.logFolder == "Brenvo\\Logs\\"; }},
+      {"LogFolder: Brenvo\\Logs\\",
+       [](const Settings& s) { return s.logFolder == "Brenvo\\Logs\\"; }},
       // Variant.
       {"Variant: FRC", [](const Settings& s) { return s.gameVariant == Variant::FischerRandom; }},
       {"Variant: frc", [](const Settings& s) { return s.gameVariant == Variant::FischerRandom; }},
@@ -271,17 +272,18 @@ TEST_F(SettingsFile, OnlyTheLineConcernedChanges) {
 }
 
 TEST_F(SettingsFile, CommentsSectionsAndTheLastLineWins) {
-  load("; Brenvo settings\n"
-       "[Hash]\n"
-       "HashMB: 16\n"
-       "\n"
-       "   \n"
-       "HashMB: 32\n"
-       ";HashMB: 128\n"
-       "[Eval] HashMB: 256\n"
-       "Resign:\n"
-       "Resign: false\n"
-       "HashMB: 0\n");
+  load(
+      "; Brenvo settings\n"
+      "[Hash]\n"
+      "HashMB: 16\n"
+      "\n"
+      "   \n"
+      "HashMB: 32\n"
+      ";HashMB: 128\n"
+      "[Eval] HashMB: 256\n"
+      "Resign:\n"
+      "Resign: false\n"
+      "HashMB: 0\n");
   EXPECT_EQ(settings.hashMB, 32u);  // the last line's 0 keeps the value
   EXPECT_FALSE(settings.resign);
 }
@@ -295,7 +297,7 @@ TEST_F(SettingsFile, LastLineWithoutNewlineCounts) {
 TEST_F(SettingsFile, ALineOf4096CharactersEndsTheRead) {
   const std::string longLine = "; " + std::string(4094, 'x');  // 4096 characters
   load("HashMB: 16\n" + longLine + "\nEHashMB: 8\n");
-  EXPECT_EQ(settings.hashMB, 16u);    // before the long line: read
+  EXPECT_EQ(settings.hashMB, 16u);     // before the long line: read
   EXPECT_EQ(settings.evalHashMB, 1u);  // after it: not read
 
   settings = Settings();
@@ -327,7 +329,7 @@ TEST_F(SettingsFile, PieceValuesFollowEachKey) {
     int codeA, codeB;
     int32_t value;
   } cases[] = {
-      {"PawnValue: 120", 1, 2, 120},   {"KnightValue: 325", 3, 4, 325},
+      {"PawnValue: 120", 1, 2, 120},     {"KnightValue: 325", 3, 4, 325},
       {"BishopValue: 330", 11, 12, 330}, {"RookValue: 480", 7, 8, 480},
       {"QueenValue: 1000", 9, 10, 1000}, {"PawnValue: -50", 1, 2, -50},
       {"RookValue: -480", 7, 8, -480},

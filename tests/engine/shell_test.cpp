@@ -123,13 +123,13 @@ TEST_F(ShellTest, ReadingLoopHandsOutWholeLines) {
   input.write("one\ntwo\nthree\npar");  // several lines in one write, the last one half
   std::thread later([this, &longLine] {
     usleep(50 * 1000);
-    input.write("tial\ncrlf\r\n");      // completes it, with a Windows line end after
+    input.write("tial\ncrlf\r\n");  // completes it, with a Windows line end after
     input.write(longLine + "end\n");
   });
   standIn->run();
   later.join();
-  const std::vector<std::string> expected = {"one\n", "two\n",  "three\n",
-                                             "partial\n", "crlf\n", longLine, "end\n"};
+  const std::vector<std::string> expected = {"one\n",  "two\n",  "three\n", "partial\n",
+                                             "crlf\n", longLine, "end\n"};
   EXPECT_EQ(received, expected);
   EXPECT_EQ(received[5].size(), longLine.size());  // 10,000 characters in one line, not split
 }
@@ -148,14 +148,13 @@ TEST_F(ShellTest, InputLinesGoIntoTheLogExactlyAsRead) {
   startWith(new ExtraProtocol(engine), ProtocolKind::Extra);
   input.write("50% %s %n\nuci\n");
   engine->protocol->run();  // "uci" ends the console mode's run
-  EXPECT_EQ(logBody(),
-            std::string(kTableNotes) +
-            "## Extra support started\n"
-            "## Conected with pipe\n"
-            "50% %s %n\n"
-            "## Extra Received: 50% %s %n\n\n"
-            "uci\n"
-            "## Extra Received: uci\n\n");
+  EXPECT_EQ(logBody(), std::string(kTableNotes) +
+                           "## Extra support started\n"
+                           "## Conected with pipe\n"
+                           "50% %s %n\n"
+                           "## Extra Received: 50% %s %n\n\n"
+                           "uci\n"
+                           "## Extra Received: uci\n\n");
   EXPECT_EQ(engine->requestedKind, ProtocolKind::UCI);
 }
 
@@ -195,7 +194,7 @@ TEST_F(ShellTest, PollInputFindsASecondLineAlreadyBuffered) {
   std::string line;
   readInputLine(line);  // the loop takes the first; the reader has the second too
   EXPECT_EQ(line, "go infinite\n");
-  ASSERT_TRUE(pipeIsEmpty());  // no new input arrives ...
+  ASSERT_TRUE(pipeIsEmpty());       // no new input arrives ...
   EXPECT_NE(inputAvailable(), 0u);  // ... and still the second line is seen
   EXPECT_TRUE(pollInput());
   EXPECT_EQ(received, std::vector<std::string>{"stop\n"});
@@ -250,12 +249,12 @@ TEST_F(ShellTest, ConsoleCommands) {
     ProtocolKind requested;
   };
   const Case cases[] = {
-      {"Quit\n", ProtocolKind::None},     // case-sensitive: ignored
-      {"\n", ProtocolKind::None},         // blank lines do nothing
+      {"Quit\n", ProtocolKind::None},  // case-sensitive: ignored
+      {"\n", ProtocolKind::None},      // blank lines do nothing
       {"    \n", ProtocolKind::None},
       {"   ", ProtocolKind::None},
       {"hello world\n", ProtocolKind::None},
-      {" uci\n", ProtocolKind::UCI},      // leading blanks are no word
+      {" uci\n", ProtocolKind::UCI},  // leading blanks are no word
       {"uci extra words\n", ProtocolKind::UCI},
       {"xboard\n", ProtocolKind::WB},
       {"xboard protover 2\n", ProtocolKind::WB},
@@ -301,7 +300,8 @@ TEST_F(ShellTest, DriverDeletesTheOldProtocolBuildsTheNewOneThenSetsTheKind) {
 
   runProtocolTurn(engine);  // the stand-in asks for WB
   EXPECT_EQ(engine->protocolKind, ProtocolKind::WB);
-  EXPECT_EQ(kindWhileConstructing, (std::vector<ProtocolKind>{ProtocolKind::Extra, ProtocolKind::UCI}));
+  EXPECT_EQ(kindWhileConstructing,
+            (std::vector<ProtocolKind>{ProtocolKind::Extra, ProtocolKind::UCI}));
 
   std::string body = logBody();
   size_t consoleClosed = body.find("## Extra support closed\n");

@@ -27,19 +27,18 @@ struct Case {
 
 TEST(Tokenize, TableOfCases) {
   const Case cases[] = {
-      {"go\n", {"go"}},                             // newline ends the word
-      {"go \n", {"go", ""}},                        // blank before the newline: an empty word
-      {"\n", {""}},                                 // only the newline: one empty word
-      {"  word1  word2\n", {"word1", "word2"}},     // runs of blanks separate
-      {"   ", {}},                                  // only blanks, no newline: no word
-      {"", {}},                                     // empty text: no word
-      {"go", {"go"}},                               // no newline
+      {"go\n", {"go"}},                          // newline ends the word
+      {"go \n", {"go", ""}},                     // blank before the newline: an empty word
+      {"\n", {""}},                              // only the newline: one empty word
+      {"  word1  word2\n", {"word1", "word2"}},  // runs of blanks separate
+      {"   ", {}},                               // only blanks, no newline: no word
+      {"", {}},                                  // empty text: no word
+      {"go", {"go"}},                            // no newline
       {"a b c", {"a", "b", "c"}},
-      {"a\tb c\n", {"a\tb", "c"}},                  // a tab is part of a word
-      {"position startpos moves e2e4 e7e5\n",
-       {"position", "startpos", "moves", "e2e4", "e7e5"}},
-      {"quit  \n", {"quit", ""}},                   // several blanks before the newline: one empty word
-      {"  \n", {""}},                               // blanks then newline: one empty word
+      {"a\tb c\n", {"a\tb", "c"}},  // a tab is part of a word
+      {"position startpos moves e2e4 e7e5\n", {"position", "startpos", "moves", "e2e4", "e7e5"}},
+      {"quit  \n", {"quit", ""}},  // several blanks before the newline: one empty word
+      {"  \n", {""}},              // blanks then newline: one empty word
       {"50% %s %n\n", {"50%", "%s", "%n"}},
   };
   for (const Case& c : cases) {

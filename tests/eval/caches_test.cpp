@@ -149,7 +149,10 @@ TEST_F(Caches, IndexIsTheLowWordModCountMinusOne) {
   pawnHash.allocate();
   const uint32_t e = evalCache.count - 1;  // 65535
   const uint32_t p = pawnHash.count - 1;   // 8191
-  const struct { uint64_t key; uint32_t evalIndex, pawnIndex; } cases[] = {
+  const struct {
+    uint64_t key;
+    uint32_t evalIndex, pawnIndex;
+  } cases[] = {
       {0, 0, 0},
       {1, 1, 1},
       {65535, 0, 65535 % 8191},

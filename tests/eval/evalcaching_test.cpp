@@ -152,12 +152,12 @@ TEST_F(EvalCaching, LazyExitAddsOrSubtractsTheMargin) {
   settings.lazyEval = true;
   positionFromFen(AfterE4Fen);
   lazyMargin = 20;
-  EXPECT_EQ(evaluate(position, 6, 100), 5);        // -15 + 20 < 6: the upper estimate
-  EXPECT_EQ(evaluate(position, -100, -36), -35);   // -15 - 20 > -36: the lower estimate
+  EXPECT_EQ(evaluate(position, 6, 100), 5);       // -15 + 20 < 6: the upper estimate
+  EXPECT_EQ(evaluate(position, -100, -36), -35);  // -15 - 20 > -36: the lower estimate
   EXPECT_EQ(searchStats.lazyEvals, 2u);
-  EXPECT_EQ(evaluate(position, 5, 100), -11);      // -15 + 20 is not below 5: full
+  EXPECT_EQ(evaluate(position, 5, 100), -11);  // -15 + 20 is not below 5: full
   EXPECT_EQ(searchStats.fullEvals, 1u);
-  EXPECT_EQ(lazyMargin, 20);                       // 11 is smaller: the margin only grows
+  EXPECT_EQ(lazyMargin, 20);  // 11 is smaller: the margin only grows
   // Once cached the position answers the full score whatever the window.
   EXPECT_EQ(evaluate(position, 6, 100), -11);
   EXPECT_EQ(searchStats.lazyEvals, 2u);

@@ -87,8 +87,7 @@ bool bishopColourRuleDiffers(const Position& p) {
     const Bitboard pawns = p.pieceBitboards[side.pawn];
     if (popCount(bishops) == 2) continue;
     if (!(bishops & darkSquares) || !(bishops & lightSquares)) continue;
-    if (popCount(pawns & darkSquares) != popCount(pawns & lightSquares))
-      return true;
+    if (popCount(pawns & darkSquares) != popCount(pawns & lightSquares)) return true;
   }
   return false;
 }
@@ -152,7 +151,10 @@ TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
     ASSERT_EQ(lazyOriginal, lazyMirrored) << fen << "\n" << mirror << "\n" << alpha << " " << beta;
     ASSERT_EQ(lazyMargin, lazyOriginalMargin) << fen;
     ASSERT_EQ(searchStats.lazyEvals - lazyBefore, wasLazy ? 2u : 0u) << fen;
-    if (wasLazy) ++lazyExits; else ++fullOnes;
+    if (wasLazy)
+      ++lazyExits;
+    else
+      ++fullOnes;
     ++compared;
   }
   std::printf("compared %d positions (%d lazy exits, %d full), skipped %d asymmetric ones\n",
@@ -167,15 +169,15 @@ TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
 TEST_F(EvalSymmetry, HandMadePositionsScoreTheSameAsTheirMirrors) {
   const char* fens[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-      "4k3/B1p2p1B/1p4p1/8/8/8/8/4K3 w - - 0 1",             // trapped bishops
-      "4k3/1p6/8/8/8/1P6/b1P5/4K3 b - - 0 1",                // Black's a2 bishop, b3 held by c2
+      "4k3/B1p2p1B/1p4p1/8/8/8/8/4K3 w - - 0 1",  // trapped bishops
+      "4k3/1p6/8/8/8/1P6/b1P5/4K3 b - - 0 1",     // Black's a2 bishop, b3 held by c2
       "r3k2r/pppq1ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPPQ1PPP/R3K2R w KQkq - 0 1",
       "r1bqk2r/ppp1bppp/2n2n2/3p4/3P4/2N2N2/PPP1BPPP/R1BQK2R b KQkq - 0 1",
       "6k1/5ppp/8/8/8/8/R4PPP/6K1 w - - 0 1",
-      "2kr3r/ppp5/8/8/8/8/5PPP/R4RK1 w - - 0 1",              // storms both ways
-      "r1kq3r/8/8/8/8/8/8/R2Q2KR w - - 0 1",                  // pawnless middlegame
-      "4k3/1R6/8/8/8/8/6r1/4K3 b - - 0 1",                    // rooks on the seventh
-      "4k3/8/3B4/4P3/8/8/8/4K3 w - - 0 1",                    // outposts
+      "2kr3r/ppp5/8/8/8/8/5PPP/R4RK1 w - - 0 1",  // storms both ways
+      "r1kq3r/8/8/8/8/8/8/R2Q2KR w - - 0 1",      // pawnless middlegame
+      "4k3/1R6/8/8/8/8/6r1/4K3 b - - 0 1",        // rooks on the seventh
+      "4k3/8/3B4/4P3/8/8/8/4K3 w - - 0 1",        // outposts
       "4k3/3p4/8/3n4/4P3/8/8/4K3 b - - 0 1",
   };
   for (const char* fen : fens) {
@@ -224,9 +226,9 @@ TEST_F(EvalSymmetry, BishopColourRuleLooksAtDarkSquaresFirst) {
   EXPECT_EQ(evaluateFresh(), original - 4);
   // With the bishops on one colour, or exactly two of them, the rule is symmetric.
   // (Four bishops on both colours are as asymmetric as three.)
-  for (const char* even : {"4k3/8/8/8/8/1P2B3/8/2B1K3 w - - 0 1",      // the pair
-                           "4k3/8/8/8/8/1P6/8/2B1K3 w - - 0 1",        // one dark bishop
-                           "4k3/8/8/8/8/1P6/8/4KB2 w - - 0 1"}) {      // one light bishop
+  for (const char* even : {"4k3/8/8/8/8/1P2B3/8/2B1K3 w - - 0 1",  // the pair
+                           "4k3/8/8/8/8/1P6/8/2B1K3 w - - 0 1",    // one dark bishop
+                           "4k3/8/8/8/8/1P6/8/4KB2 w - - 0 1"}) {  // one light bishop
     positionFromFen(even);
     const int32_t score = evaluateFresh();
     positionFromFen(mirrorFen(even));

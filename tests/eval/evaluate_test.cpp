@@ -129,8 +129,9 @@ TEST_F(Evaluate, BishopPairTableCoversEveryPawnCount) {
   // No pawns: the second bishop on f1 gives 300, the imbalance 120 (one bishop alone keeps
   // White under the phase limit of the term), the pair 60, its table -2 and its seven safe
   // squares 21.
-  EXPECT_EQ(evalFen("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1") - evalFen("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1"),
-            300 + 120 + 60 - 2 + 21);
+  EXPECT_EQ(
+      evalFen("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1") - evalFen("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1"),
+      300 + 120 + 60 - 2 + 21);
   // More than 16 pawns only in a set-up: 9 white and 9 black pawns, White with the pair.
   const int many = evalFen("4k3/pppppppp/p7/8/8/P7/PPPPPPPP/2B1KB2 w - - 0 1");
   const int fewer = evalFen("4k3/pppppppp/p7/8/8/P7/PPPPPPPP/2B1K3 w - - 0 1");
@@ -214,8 +215,9 @@ TEST_F(Evaluate, DevelopmentOnlyWhileTheKingSideRightOrAHomeMinorRemains) {
   EXPECT_EQ(evalFen("r3k3/8/q7/8/8/8/8/4K3 b q - 0 1") - evalFen("r3k3/8/q7/8/8/8/8/4K3 b - - 0 1"),
             0);
   // A minor on the back rank opens it without any right: knight g1 against knight g2.
-  EXPECT_EQ(evalFen("4k3/8/8/8/8/Q7/8/4K1N1 w - - 0 1") - evalFen("4k3/8/8/8/8/Q7/6N1/4K3 w - - 0 1"),
-            -200 + (-12 - -8));
+  EXPECT_EQ(
+      evalFen("4k3/8/8/8/8/Q7/8/4K1N1 w - - 0 1") - evalFen("4k3/8/8/8/8/Q7/6N1/4K3 w - - 0 1"),
+      -200 + (-12 - -8));
 }
 
 TEST_F(Evaluate, DevelopmentIsOffInFischerRandomAndWithoutCastling) {
@@ -248,7 +250,8 @@ TEST_F(Evaluate, BishopSafeMobility) {
   const MobilityCase cases[] = {
       {"4k3/8/3B4/8/8/8/8/4K3 w - - 0 1", "d6", 33, "eleven empty squares"},
       {"4k3/8/3B4/4P3/8/8/8/4K3 w - - 0 1", "d6", 21, "own pawn e5 blocks and is not counted"},
-      {"4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", "a7", 3, "b6 holds a black pawn covered by c7: only b8"},
+      {"4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", "a7", 3,
+       "b6 holds a black pawn covered by c7: only b8"},
       {"7k/8/8/1b6/7P/8/8/K7 b - - 0 1", "b5", 27, "h4 covers g5 only, not a4 across the edge"},
       {"4B2k/8/8/p7/8/8/8/K7 w - - 0 1", "e8", 21, "a5 covers b4 only, not h5 across the edge"},
       {"4k3/8/8/3p4/8/5b2/8/4K3 b - - 0 1", "f3", 21,

@@ -109,12 +109,12 @@ TEST_F(PawnStructure, CountsItsStores) {
 
 struct KingCase {
   const char* fen;
-  uint32_t castledMarks;     // has-castled marks ORed into the castling word after the set-up
-  int whiteKingStart;        // -1: keep the reader's (the king's own square)
+  uint32_t castledMarks;  // has-castled marks ORed into the castling word after the set-up
+  int whiteKingStart;     // -1: keep the reader's (the king's own square)
   int blackKingStart;
   bool endgame;
-  int white;                 // whiteKingSafety, White's view
-  int black;                 // blackKingSafety, Black's view
+  int white;  // whiteKingSafety, White's view
+  int black;  // blackKingSafety, Black's view
   const char* why;
 };
 
@@ -151,8 +151,10 @@ TEST_F(PawnStructure, KingShelter) {
     if (c.blackKingStart >= 0) position.kingStartSquare[1] = c.blackKingStart;
     PawnHashEntry entry;
     evaluatePawns(position, entry);
-    EXPECT_EQ(whiteKingSafety(position, entry, c.endgame), c.white) << c.fen << " (" << c.why << ")";
-    EXPECT_EQ(blackKingSafety(position, entry, c.endgame), c.black) << c.fen << " (" << c.why << ")";
+    EXPECT_EQ(whiteKingSafety(position, entry, c.endgame), c.white)
+        << c.fen << " (" << c.why << ")";
+    EXPECT_EQ(blackKingSafety(position, entry, c.endgame), c.black)
+        << c.fen << " (" << c.why << ")";
   }
 }
 

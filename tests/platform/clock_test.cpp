@@ -11,11 +11,8 @@ TEST(Clock, DifferencesStayRightAcrossTheWrap) {
     uint32_t later, earlier, difference;
   };
   const Case cases[] = {
-      {150, 100, 50},
-      {5, 0xFFFFFFFBu, 10},  // the counter wrapped between the two readings
-      {0, 0xFFFFFFFFu, 1},
-      {0x7FFFFFFFu, 0, 0x7FFFFFFFu},
-      {100, 100, 0},
+      {150, 100, 50},      {5, 0xFFFFFFFBu, 10},  // the counter wrapped between the two readings
+      {0, 0xFFFFFFFFu, 1}, {0x7FFFFFFFu, 0, 0x7FFFFFFFu}, {100, 100, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(timeDifference(c.later, c.earlier), c.difference);
 }

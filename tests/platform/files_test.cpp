@@ -18,7 +18,7 @@ TEST(Files, FoldersAndFilesOpenThroughMappedPaths) {
   WorkingFolder here(dir.path());
   EXPECT_TRUE(makeFolder("a\\"));
   EXPECT_TRUE(folderExists(dir.file("a")));
-  EXPECT_TRUE(makeFolder("a\\"));  // existing: no error
+  EXPECT_TRUE(makeFolder("a\\"));      // existing: no error
   EXPECT_FALSE(makeFolder("x\\y\\"));  // parent missing
   FILE* file = openFile("a\\note.txt", "w");
   ASSERT_NE(file, nullptr);

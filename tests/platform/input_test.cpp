@@ -1,6 +1,6 @@
 // The line reader over a pipe: whole lines, never split, never blocking in available().
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -127,7 +127,7 @@ TEST_F(PipeFixture, EndOfInput) {
   send("quit\nlast words");
   closeWriter();
   EXPECT_EQ(next(reader), "quit\n");
-  EXPECT_TRUE(reader.available());  // the end counts as input: the next read returns at once
+  EXPECT_TRUE(reader.available());        // the end counts as input: the next read returns at once
   EXPECT_EQ(next(reader), "last words");  // a last line without newline comes as it is
   std::string line = "stale";
   size_t dropped = 7;

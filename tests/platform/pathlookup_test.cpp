@@ -15,8 +15,7 @@ TEST(PathLookup, NamesThatExistComeBackMappedOnly) {
   makeDir(dir.file("Books"));
   ASSERT_TRUE(writeWholeFile(dir.file("Books/MyBook.BIN"), "x"));
   EXPECT_EQ(findPathIgnoringCase(dir.file("Books/MyBook.BIN")), dir.file("Books/MyBook.BIN"));
-  EXPECT_EQ(findPathIgnoringCase(dir.path() + "\\Books\\MyBook.BIN"),
-            dir.file("Books/MyBook.BIN"));
+  EXPECT_EQ(findPathIgnoringCase(dir.path() + "\\Books\\MyBook.BIN"), dir.file("Books/MyBook.BIN"));
 }
 
 TEST(PathLookup, EachComponentIsMatchedIgnoringCase) {

@@ -91,7 +91,8 @@ class UciBinary : public ::testing::Test {
     engine.send(lines + "isready\n");
     std::string text = readUntil("readyok");
     const std::string tail = "readyok\n";
-    if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+    if (text.size() >= tail.size() &&
+        text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
       text.resize(text.size() - tail.size());
     else
       ADD_FAILURE() << "no readyok after " << lines;
@@ -142,8 +143,9 @@ TEST_F(UciBinary, PositionCommandsAndTheirDiagrams) {
   const std::string bad = outputOf("position fen 8/8/8/8/8/8/8/8 w - - 0 1\n");
   EXPECT_EQ(bad, "FEN error: There isn't white king\nFEN error: There isn't black king\n" + start);
   // A FEN of four fields with moves, and a FEN longer than any fixed buffer.
-  EXPECT_EQ(outputOf("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4\n"),
-            start + afterE4);
+  EXPECT_EQ(
+      outputOf("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4\n"),
+      start + afterE4);
   std::string longFen = "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   longFen += std::string(5000, ' ') + "x" + std::string(300, '1');
   EXPECT_EQ(outputOf(longFen + " moves e2e4\n"), start + afterE4);
@@ -176,22 +178,34 @@ TEST_F(UciBinary, OptionsAsAnnouncedAgain) {
   // The WinBoard side, when there is one, answers with its own lines; "uci" brings UCI back.
   engine.send("uci\n");
   const std::string text = readUntil("uciok");
-  EXPECT_EQ(optionLine(text, "NullMoveMin"), "option name NullMoveMin type spin default 68 min 0 max 600");
-  EXPECT_EQ(optionLine(text, "NullMoveMax"), "option name NullMoveMax type spin default 75 min 0 max 600");
-  EXPECT_EQ(optionLine(text, "CheckExtension"), "option name CheckExtension type spin default 500 min 0 max 500");
-  EXPECT_EQ(optionLine(text, "RecaptureExtension"), "option name RecaptureExtension type spin default 500 min 0 max 500");
-  EXPECT_EQ(optionLine(text, "QueenValue"), "option name QueenValue type spin default -2000 min -2000 max 2000");
-  EXPECT_EQ(optionLine(text, "RookValue"), "option name RookValue type spin default 2000 min -2000 max 2000");
-  EXPECT_EQ(optionLine(text, "BishopValue"), "option name BishopValue type spin default 300 min -2000 max 2000");
+  EXPECT_EQ(optionLine(text, "NullMoveMin"),
+            "option name NullMoveMin type spin default 68 min 0 max 600");
+  EXPECT_EQ(optionLine(text, "NullMoveMax"),
+            "option name NullMoveMax type spin default 75 min 0 max 600");
+  EXPECT_EQ(optionLine(text, "CheckExtension"),
+            "option name CheckExtension type spin default 500 min 0 max 500");
+  EXPECT_EQ(optionLine(text, "RecaptureExtension"),
+            "option name RecaptureExtension type spin default 500 min 0 max 500");
+  EXPECT_EQ(optionLine(text, "QueenValue"),
+            "option name QueenValue type spin default -2000 min -2000 max 2000");
+  EXPECT_EQ(optionLine(text, "RookValue"),
+            "option name RookValue type spin default 2000 min -2000 max 2000");
+  EXPECT_EQ(optionLine(text, "BishopValue"),
+            "option name BishopValue type spin default 300 min -2000 max 2000");
   EXPECT_EQ(optionLine(text, "Ponder"), "option name Ponder type check default false");
   EXPECT_EQ(optionLine(text, "UseLazyEval"), "option name UseLazyEval type check default true");
   EXPECT_EQ(optionLine(text, "OwnBook"), "option name OwnBook type check default false");
-  EXPECT_EQ(optionLine(text, "MateTheatExtension"), "option name MateTheatExtension type spin default 25 min 0 max 500");
-  EXPECT_EQ(optionLine(text, "PawnPushExtension"), "option name PawnPushExtension type spin default 50 min 0 max 500");
+  EXPECT_EQ(optionLine(text, "MateTheatExtension"),
+            "option name MateTheatExtension type spin default 25 min 0 max 500");
+  EXPECT_EQ(optionLine(text, "PawnPushExtension"),
+            "option name PawnPushExtension type spin default 50 min 0 max 500");
   EXPECT_EQ(optionLine(text, "Hash"), "option name Hash type spin default 4 min 1 max 1024");
-  EXPECT_EQ(optionLine(text, "EvaluationHash"), "option name EvaluationHash type spin default 1 min 1 max 512");
-  EXPECT_EQ(optionLine(text, "BookFile"), "option name BookFile type string default Other Book.bin");
-  EXPECT_EQ(optionLine(text, "NalimovPath"), "option name NalimovPath type string default /no/such folder");
+  EXPECT_EQ(optionLine(text, "EvaluationHash"),
+            "option name EvaluationHash type spin default 1 min 1 max 512");
+  EXPECT_EQ(optionLine(text, "BookFile"),
+            "option name BookFile type string default Other Book.bin");
+  EXPECT_EQ(optionLine(text, "NalimovPath"),
+            "option name NalimovPath type string default /no/such folder");
   EXPECT_NE(text.find("uciok\n"), std::string::npos);
 }
 
@@ -233,14 +247,17 @@ TEST_F(UciBinary, LogOfTheTableOptions) {
   // The second "true" opened no second file.
   EXPECT_FALSE(fileExists(dir.file("logs/log00001.txt")));
   // Hash 2 rebuilds at 2 MB; 0 and 2048 rebuild at the old size.
-  const std::string hash2 = "setoption name Hash value 2\n## UCI Received: setoption name Hash value 2\n\n"
-                            "## Allocated 131072 hash entries = 2097152 bytes\n";
+  const std::string hash2 =
+      "setoption name Hash value 2\n## UCI Received: setoption name Hash value 2\n\n"
+      "## Allocated 131072 hash entries = 2097152 bytes\n";
   EXPECT_NE(log.find(hash2), std::string::npos) << log;
-  const std::string hash0 = "setoption name Hash value 0\n## UCI Received: setoption name Hash value 0\n\n"
-                            "## Allocated 131072 hash entries = 2097152 bytes\n";
+  const std::string hash0 =
+      "setoption name Hash value 0\n## UCI Received: setoption name Hash value 0\n\n"
+      "## Allocated 131072 hash entries = 2097152 bytes\n";
   EXPECT_NE(log.find(hash0), std::string::npos) << log;
-  const std::string hash2048 = "setoption name Hash value 2048\n## UCI Received: setoption name Hash value 2048\n\n"
-                               "## Allocated 131072 hash entries = 2097152 bytes\n";
+  const std::string hash2048 =
+      "setoption name Hash value 2048\n## UCI Received: setoption name Hash value 2048\n\n"
+      "## Allocated 131072 hash entries = 2097152 bytes\n";
   EXPECT_NE(log.find(hash2048), std::string::npos) << log;
   EXPECT_NE(log.find("## UCI Received: setoption name EvaluationHash value 2\n\n## Allocated "),
             std::string::npos);
@@ -249,12 +266,15 @@ TEST_F(UciBinary, LogOfTheTableOptions) {
   EXPECT_NE(log.find("isready\n## UCI Received: isready\n\nreadyok\n"), std::string::npos);
   const size_t closed = log.find("## UCI support closed\n");
   EXPECT_NE(closed, std::string::npos);
-  const size_t started = log.find("## UCI support started\n## Conected with pipe\nid name Brenvo 1.0\n");
+  const size_t started =
+      log.find("## UCI support started\n## Conected with pipe\nid name Brenvo 1.0\n");
   EXPECT_NE(started, std::string::npos);
   EXPECT_GT(started, closed);
   EXPECT_NE(log.find("uci\n## UCI Received: uci\n\n"), std::string::npos);
   // The log ends with the line that closed it.
-  const std::string last = "setoption name CreateLog value false\n## UCI Received: setoption name CreateLog value false\n\n";
+  const std::string last =
+      "setoption name CreateLog value false\n## UCI Received: setoption name CreateLog value "
+      "false\n\n";
   ASSERT_GE(log.size(), last.size());
   EXPECT_EQ(log.substr(log.size() - last.size()), last);
 }
@@ -266,15 +286,20 @@ TEST_F(UciBinary, LogOfTheTablebaseOptions) {
   ASSERT_EQ(mkdir(tables.c_str(), 0755), 0);
   for (const char* name : {"kqk.gtb.cp4", "krk.gtb.cp4", "kpk.gtb.cp4"})
     ASSERT_EQ(symlink((std::string(BRENVO_GAVIOTA_TABLES) + "/" + name).c_str(),
-                      (tables + "/" + name).c_str()), 0);
+                      (tables + "/" + name).c_str()),
+              0);
   std::string lowered = tables;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   engine.send("uci\n");
   readUntil("uciok");
   EXPECT_EQ(outputOf("setoption name CreateLog value true\n"
-                     "setoption name NalimovPath value " + tables + "\n"
-                     "setoption name NalimovPath value " + tables + "\n"
+                     "setoption name NalimovPath value " +
+                     tables +
+                     "\n"
+                     "setoption name NalimovPath value " +
+                     tables +
+                     "\n"
                      "setoption name NalimovCache value 4\n"
                      "setoption name NalimovPath value /No/Such  Folder\n"),
             "");
@@ -285,8 +310,9 @@ TEST_F(UciBinary, LogOfTheTablebaseOptions) {
                             "\n## Using 3-men Nalimov's Endgame Tablebases\n";
   ASSERT_NE(log.find(found), std::string::npos) << log;
   // The same text again: no new scan.
-  const std::string again = "setoption name NalimovPath value " + tables + "\n## UCI Received: setoption name NalimovPath value " +
-                            tables + "\n\nsetoption name NalimovCache";
+  const std::string again = "setoption name NalimovPath value " + tables +
+                            "\n## UCI Received: setoption name NalimovPath value " + tables +
+                            "\n\nsetoption name NalimovCache";
   EXPECT_NE(log.find(again), std::string::npos) << log;
   EXPECT_NE(log.find("## Checking for endgame tablebases in /no/such folder\n"
                      "## The Endgames Tablebases were don't found\n"),

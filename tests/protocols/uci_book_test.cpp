@@ -33,7 +33,8 @@ TEST_F(UciBook, OwnBookPlaysTheBookMoveAtOnce) {
   EXPECT_EQ(ui.bestmove(5000 * SlowFactor, &before), "bestmove e2e4 ");
   EXPECT_EQ(before, std::vector<std::string>{""});  // no time line, no info lines
 
-  ui.send("setoption name BookFile value other.bin\nposition startpos\ngo wtime 100000 btime 100000\n");
+  ui.send(
+      "setoption name BookFile value other.bin\nposition startpos\ngo wtime 100000 btime 100000\n");
   EXPECT_EQ(ui.bestmove(5000 * SlowFactor, &before), "bestmove d2d4 ");
   // The name is found ignoring case.
   ui.send("setoption name BookFile value OTHER.BIN\nposition startpos\ngo depth 3\n");
@@ -46,8 +47,9 @@ TEST_F(UciBook, OwnBookPlaysTheBookMoveAtOnce) {
   EXPECT_EQ(before[0].compare(0, 13, "info depth 3 "), 0) << before[0];
 
   // A FEN set-up closes the book for the game; an analysis never asks it.
-  ui.send("setoption name OwnBook value true\nsetoption name BookFile value libro.bin\n"
-          "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\ngo depth 3\n");
+  ui.send(
+      "setoption name OwnBook value true\nsetoption name BookFile value libro.bin\n"
+      "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\ngo depth 3\n");
   EXPECT_FALSE(ui.bestmove(10000 * SlowFactor, &before).empty());
   EXPECT_GE(before.size(), 2u);
   ui.send("position startpos\ngo infinite\n");

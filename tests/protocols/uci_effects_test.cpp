@@ -70,16 +70,11 @@ TEST_F(UciEffects, EachSearchOptionChangesTheCountAndItsValueRestoresIt) {
     int depth;
   };
   const Case cases[] = {
-      {"UseNullMove", "false", "true", 6},
-      {"UseLazyEval", "true", "false", 7},
-      {"NullMoveMin", "100", "200", 6},
-      {"NullMoveMax", "200", "300", 7},
-      {"AspirationWindow", "10", "35", 6},
-      {"CheckExtension", "0", "100", 6},
-      {"RecaptureExtension", "0", "75", 6},
-      {"OneReplyCheckExtension", "0", "75", 6},
-      {"MateTheatExtension", "0", "75", 6},
-      {"MateThreatExtension", "25", "75", 6},
+      {"UseNullMove", "false", "true", 6},  {"UseLazyEval", "true", "false", 7},
+      {"NullMoveMin", "100", "200", 6},     {"NullMoveMax", "200", "300", 7},
+      {"AspirationWindow", "10", "35", 6},  {"CheckExtension", "0", "100", 6},
+      {"RecaptureExtension", "0", "75", 6}, {"OneReplyCheckExtension", "0", "75", 6},
+      {"MateTheatExtension", "0", "75", 6}, {"MateThreatExtension", "25", "75", 6},
       {"PawnPushExtension", "0", "75", 6},
   };
   const long base6 = search(Attack, 6).nodes, base7 = search(Attack, 7).nodes;

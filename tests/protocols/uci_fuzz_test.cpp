@@ -26,13 +26,16 @@ class LineMaker {
 
   uint64_t below(uint64_t n) { return random_.below(n); }
   template <typename T>
-  const T& pick(const std::vector<T>& items) { return items[below(items.size())]; }
+  const T& pick(const std::vector<T>& items) {
+    return items[below(items.size())];
+  }
 
   std::string number() {
     static const std::vector<std::string> numbers = {
-        "0", "1", "-1", "5", "9", "10", "99", "150.9", "995", "1000", "-100", "abc", "",
-        "1e12", "4294967296", "99999999999999999999", "-0", "+7", "0x10", "nan", "inf", "3.",
-        ".5", "65636", "-2000", "2001", "600", "501", "\t5", "12abc"};
+        "0",     "1",    "-1",   "5",   "9",   "10",   "99",         "150.9",
+        "995",   "1000", "-100", "abc", "",    "1e12", "4294967296", "99999999999999999999",
+        "-0",    "+7",   "0x10", "nan", "inf", "3.",   ".5",         "65636",
+        "-2000", "2001", "600",  "501", "\t5", "12abc"};
     return pick(numbers);
   }
   std::string square() {
@@ -42,7 +45,7 @@ class LineMaker {
     return s;
   }
   std::string moveText() {
-    static const std::vector<std::string> specials = {"O-O", "O-O-O", "e1g1", "e1h1", "e8c8",
+    static const std::vector<std::string> specials = {"O-O",  "O-O-O", "e1g1",  "e1h1",  "e8c8",
                                                       "0000", "a7a8q", "e7e8n", "h2h1k", ""};
     if (below(5) == 0) return pick(specials);
     std::string m = square() + square();
@@ -54,8 +57,10 @@ class LineMaker {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1",
-        "8/8/4k3/8/8/3K4/8/8 w - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
-        "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "4k3/8/8/8/8/8/8/R3K2R w HAha e3 150 9999"};
+        "8/8/4k3/8/8/3K4/8/8 w - - 0 1",
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
+        "4k3/8/8/8/8/8/8/R3K2R w HAha e3 150 9999"};
     if (below(3) == 0) return pick(real);
     std::string placement;
     const std::string letters = "pnbrqkPNBRQK12345678/";
@@ -81,9 +86,9 @@ class LineMaker {
     return m;
   }
   std::string goLine() {
-    static const std::vector<std::string> keys = {"wtime", "btime", "winc", "binc", "movestogo",
-                                                  "depth", "nodes", "movetime", "ponder",
-                                                  "infinite", "searchmoves", "mate"};
+    static const std::vector<std::string> keys = {
+        "wtime", "btime",    "winc",   "binc",     "movestogo",   "depth",
+        "nodes", "movetime", "ponder", "infinite", "searchmoves", "mate"};
     std::string line = "go";
     for (uint64_t i = 0, n = below(6); i < n; ++i) {
       line += " " + pick(keys);
@@ -94,13 +99,36 @@ class LineMaker {
     return line;
   }
   std::string setoptionLine() {
-    static const std::vector<std::string> names = {
-        "Hash", "Clear Hash", "OwnBook", "NalimovPath", "NalimovCache", "Ponder", "PlayFRC",
-        "UseLazyEval", "UseNullMove", "EvaluationHash", "PawnHash", "QueenValue", "RookValue",
-        "BishopValue", "KnightValue", "PawnValue", "NullMoveMin", "NullMoveMax",
-        "AspirationWindow", "CheckExtension", "RecaptureExtension", "OneReplyCheckExtension",
-        "MateTheatExtension", "MateThreatExtension", "PawnPushExtension", "BookFile",
-        "CreateLog", "UCI_Chess960", "Unknown", ""};
+    static const std::vector<std::string> names = {"Hash",
+                                                   "Clear Hash",
+                                                   "OwnBook",
+                                                   "NalimovPath",
+                                                   "NalimovCache",
+                                                   "Ponder",
+                                                   "PlayFRC",
+                                                   "UseLazyEval",
+                                                   "UseNullMove",
+                                                   "EvaluationHash",
+                                                   "PawnHash",
+                                                   "QueenValue",
+                                                   "RookValue",
+                                                   "BishopValue",
+                                                   "KnightValue",
+                                                   "PawnValue",
+                                                   "NullMoveMin",
+                                                   "NullMoveMax",
+                                                   "AspirationWindow",
+                                                   "CheckExtension",
+                                                   "RecaptureExtension",
+                                                   "OneReplyCheckExtension",
+                                                   "MateTheatExtension",
+                                                   "MateThreatExtension",
+                                                   "PawnPushExtension",
+                                                   "BookFile",
+                                                   "CreateLog",
+                                                   "UCI_Chess960",
+                                                   "Unknown",
+                                                   ""};
     const std::string name = pick(names);
     std::string value;
     if (name == "Hash" || name == "EvaluationHash" || name == "PawnHash")
@@ -120,11 +148,15 @@ class LineMaker {
     switch (below(10)) {
       case 0: l = "position startpos moves" + moves(); break;
       case 1: l = "position fen " + fen() + (below(2) ? " moves" + moves() : ""); break;
-      case 2: l = "position " + pick(std::vector<std::string>{"", "moves", "fen", "startpos"}) + moves(); break;
+      case 2:
+        l = "position " + pick(std::vector<std::string>{"", "moves", "fen", "startpos"}) + moves();
+        break;
       case 3: l = goLine(); break;
       case 4: l = setoptionLine(); break;
-      case 5: l = pick(std::vector<std::string>{"ucinewgame", "genmoves", "stop", "ponderhit", "uci",
-                                                 "isready", "", "   ", "debug on", "register later"}); break;
+      case 5:
+        l = pick(std::vector<std::string>{"ucinewgame", "genmoves", "stop", "ponderhit", "uci",
+                                          "isready", "", "   ", "debug on", "register later"});
+        break;
       case 6: {
         // A very long line of words.
         std::string big = "position startpos moves";
@@ -134,7 +166,8 @@ class LineMaker {
       }
       case 7: {
         // Control bytes and blanks inside a real command.
-        l = pick(std::vector<std::string>{"go depth 2", "position startpos moves e2e4", "setoption name Hash value 2"});
+        l = pick(std::vector<std::string>{"go depth 2", "position startpos moves e2e4",
+                                          "setoption name Hash value 2"});
         for (uint64_t i = 0, n = 1 + below(4); i < n; ++i) {
           const char c = "\x01\x7f\t\r\x1b \xff\xc3"[below(8)];
           l.insert(below(l.size() + 1), 1, c);
@@ -216,7 +249,8 @@ TEST(UciFuzz, RandomLinesOnAFixedBudget) {
       EXPECT_TRUE(r.wellFormed) << b;
       const bool known = std::find(legal.begin(), legal.end(), r.move) != legal.end();
       EXPECT_TRUE(known || (r.move == "0000" && legal.empty()))
-          << b << " after " << line.substr(0, 200) << " legal: " << legal.size() << (legal.empty() ? std::string() : legal[0]);
+          << b << " after " << line.substr(0, 200) << " legal: " << legal.size()
+          << (legal.empty() ? std::string() : legal[0]);
     }
   }
   std::printf("UCI fuzz: %ld lines, %ld replies in %ld ms\n", lines, replies, msSince(start));

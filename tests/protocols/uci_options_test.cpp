@@ -81,19 +81,26 @@ TEST_F(UciInProcess, SetoptionTable) {
       {"setoption name CheckExtension value 500", [] { return settings.checkExtension == 80; }},
       {"setoption name CheckExtension value 501", [] { return settings.checkExtension == 16; }},
       {"setoption name CheckExtension value -1", [] { return settings.checkExtension == 16; }},
-      {"setoption name RecaptureExtension value 0", [] { return settings.recaptureExtension == 0; }},
-      {"setoption name OneReplyCheckExtension value 50", [] { return settings.oneReplyExtension == 8; }},
-      {"setoption name PawnPushExtension value 100", [] { return settings.pawnPushExtension == 16; }},
-      {"setoption name MateTheatExtension value 50", [] { return settings.mateThreatExtension == 8; }},
-      {"setoption name MateThreatExtension value 50", [] { return settings.mateThreatExtension == 8; }},
+      {"setoption name RecaptureExtension value 0",
+       [] { return settings.recaptureExtension == 0; }},
+      {"setoption name OneReplyCheckExtension value 50",
+       [] { return settings.oneReplyExtension == 8; }},
+      {"setoption name PawnPushExtension value 100",
+       [] { return settings.pawnPushExtension == 16; }},
+      {"setoption name MateTheatExtension value 50",
+       [] { return settings.mateThreatExtension == 8; }},
+      {"setoption name MateThreatExtension value 50",
+       [] { return settings.mateThreatExtension == 8; }},
       {"setoption name QueenValue value -2000", [] { return settings.queenValue == -2000; }},
       {"setoption name QueenValue value 2000", [] { return settings.queenValue == 2000; }},
       {"setoption name QueenValue value 2001", [] { return settings.queenValue == 900; }},
       // The whole number is tested: the low 16 bits of 65636 would read as 100.
       {"setoption name QueenValue value 65636", [] { return settings.queenValue == 900; }},
-      {"setoption name RookValue value 450", [] { return settings.rookValue == 450 && pieceValues[WhiteRook] == 450; }},
+      {"setoption name RookValue value 450",
+       [] { return settings.rookValue == 450 && pieceValues[WhiteRook] == 450; }},
       {"setoption name AspirationWindow value abc", [] { return settings.aspirationWindow == 0; }},
-      {"setoption name AspirationWindow value 9001", [] { return settings.aspirationWindow == 35; }},
+      {"setoption name AspirationWindow value 9001",
+       [] { return settings.aspirationWindow == 35; }},
       {"setoption name Hash value 16", [] { return settings.hashMB == 16; }},
       {"setoption name Hash value 0", [] { return settings.hashMB == 1; }},
       {"setoption name Hash value 2048", [] { return settings.hashMB == 1; }},
@@ -102,11 +109,15 @@ TEST_F(UciInProcess, SetoptionTable) {
       {"setoption name PawnHash value 64", [] { return settings.pawnHashMB == 64; }},
       {"setoption name EvaluationHash value 513", [] { return settings.evalHashMB == 1; }},
       {"setoption name EvaluationHash value 2", [] { return settings.evalHashMB == 2; }},
-      {"setoption name NalimovCache value 8", [] { return settings.tablebaseCacheBytes == 8u * 1048576u; }},
-      {"setoption name NalimovCache value 65", [] { return settings.tablebaseCacheBytes == 1048576u; }},
-      {"setoption name NalimovPath value /Data/TB  Two", [] { return settings.tablebaseFolder == "/data/tb two"; }},
+      {"setoption name NalimovCache value 8",
+       [] { return settings.tablebaseCacheBytes == 8u * 1048576u; }},
+      {"setoption name NalimovCache value 65",
+       [] { return settings.tablebaseCacheBytes == 1048576u; }},
+      {"setoption name NalimovPath value /Data/TB  Two",
+       [] { return settings.tablebaseFolder == "/data/tb two"; }},
       {"setoption name NalimovPath value <empty>", [] { return settings.tablebaseFolder.empty(); }},
-      {"setoption name BookFile value My Book.BIN", [] { return settings.bookFile == "My Book.BIN"; }},
+      {"setoption name BookFile value My Book.BIN",
+       [] { return settings.bookFile == "My Book.BIN"; }},
       {"setoption name BookFile value <empty>", [] { return settings.bookFile.empty(); }},
       {"setoption name OwnBook value false", [] { return !settings.ownBook; }},
       {"setoption name OwnBook value true", [] { return settings.ownBook; }},
@@ -141,7 +152,8 @@ TEST_F(UciInProcess, PlayFrcAndChess960) {
   send("setoption name UCI_Chess960 value true");
   EXPECT_EQ(settings.gameVariant, Variant::FischerRandom);
   EXPECT_TRUE(castlingAsKingTakesRook);
-  EXPECT_EQ(optionLine(reannounce(), "UCI_Chess960"), "option name UCI_Chess960 type check default true");
+  EXPECT_EQ(optionLine(reannounce(), "UCI_Chess960"),
+            "option name UCI_Chess960 type check default true");
   send("setoption name UCI_Chess960 value false");
   EXPECT_EQ(settings.gameVariant, Variant::Normal);
   EXPECT_FALSE(castlingAsKingTakesRook);
@@ -162,12 +174,18 @@ TEST_F(UciInProcess, AnnouncedValuesStayWithinTheirRanges) {
   settings.evalHashMB = 0;
   const std::string text = reannounce();
   EXPECT_EQ(optionLine(text, "Hash"), "option name Hash type spin default 1024 min 1 max 1024");
-  EXPECT_EQ(optionLine(text, "QueenValue"), "option name QueenValue type spin default 2000 min -2000 max 2000");
-  EXPECT_EQ(optionLine(text, "RookValue"), "option name RookValue type spin default -2000 min -2000 max 2000");
-  EXPECT_EQ(optionLine(text, "NullMoveMin"), "option name NullMoveMin type spin default 0 min 0 max 600");
-  EXPECT_EQ(optionLine(text, "CheckExtension"), "option name CheckExtension type spin default 500 min 0 max 500");
-  EXPECT_EQ(optionLine(text, "NalimovCache"), "option name NalimovCache type spin default 1 min 1 max 64");
-  EXPECT_EQ(optionLine(text, "EvaluationHash"), "option name EvaluationHash type spin default 1 min 1 max 512");
+  EXPECT_EQ(optionLine(text, "QueenValue"),
+            "option name QueenValue type spin default 2000 min -2000 max 2000");
+  EXPECT_EQ(optionLine(text, "RookValue"),
+            "option name RookValue type spin default -2000 min -2000 max 2000");
+  EXPECT_EQ(optionLine(text, "NullMoveMin"),
+            "option name NullMoveMin type spin default 0 min 0 max 600");
+  EXPECT_EQ(optionLine(text, "CheckExtension"),
+            "option name CheckExtension type spin default 500 min 0 max 500");
+  EXPECT_EQ(optionLine(text, "NalimovCache"),
+            "option name NalimovCache type spin default 1 min 1 max 64");
+  EXPECT_EQ(optionLine(text, "EvaluationHash"),
+            "option name EvaluationHash type spin default 1 min 1 max 512");
   // The fields keep their values until the interface sets them.
   EXPECT_EQ(settings.hashMB, 2000u);
   EXPECT_EQ(settings.queenValue, 5000);
@@ -206,12 +224,23 @@ TEST(UciNumbers, ClockValuesNeverGiveTheEmptyClock) {
     uint32_t clock, increment, count;
   };
   const Case cases[] = {
-      {"100000", 10000, 10000, 100000}, {"995", 99, 99, 995},     {"150.9", 15, 15, 150},
-      {"9", 1, 0, 9},                   {"0", 1, 0, 0},           {"-100", 1, 0, 0},
-      {"abc", 1, 0, 0},                 {"", 1, 0, 0},            {"1e12", UINT32_MAX, UINT32_MAX, 1},
-      {"99999999999999", UINT32_MAX, UINT32_MAX, UINT32_MAX},     {"nan", 1, 0, 0},
-      {"inf", 1, 0, 0},                 {"0x20", 1, 0, 0},        {".5e3", 50, 50, 0},
-      {"-0.5", 1, 0, 0},                {"12abc", 1, 1, 12},      {"+40", 4, 4, 40},
+      {"100000", 10000, 10000, 100000},
+      {"995", 99, 99, 995},
+      {"150.9", 15, 15, 150},
+      {"9", 1, 0, 9},
+      {"0", 1, 0, 0},
+      {"-100", 1, 0, 0},
+      {"abc", 1, 0, 0},
+      {"", 1, 0, 0},
+      {"1e12", UINT32_MAX, UINT32_MAX, 1},
+      {"99999999999999", UINT32_MAX, UINT32_MAX, UINT32_MAX},
+      {"nan", 1, 0, 0},
+      {"inf", 1, 0, 0},
+      {"0x20", 1, 0, 0},
+      {".5e3", 50, 50, 0},
+      {"-0.5", 1, 0, 0},
+      {"12abc", 1, 1, 12},
+      {"+40", 4, 4, 40},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(clockCentiseconds(c.text), c.clock) << c.text;
@@ -239,27 +268,27 @@ TEST_F(UciInProcess, GoWalkTable) {
        40, 0, TimeControlType::None, 10000, 9000, 100, 200, 12, 0},
       {blackToMove, "go wtime 900 btime 800 winc 10 binc 20", SearchMode::Think, 40, 0,
        TimeControlType::None, 80, 90, 2, 1, 0, 0},
-      {nullptr, "go wtime 995 btime 150.9", SearchMode::Think, 40, 0, TimeControlType::None, 99,
-       15, 0, 0, 0, 0},
-      {nullptr, "go depth", SearchMode::Think, 40, 0, TimeControlType::None, 0, 0, 0, 0, 0, 0},
-      {nullptr, "go wtime btime 500", SearchMode::Think, 40, 0, TimeControlType::None, 1, 0, 0,
-       0, 0, 0},
-      {nullptr, "go infinite depth 5", SearchMode::Analyse, 40, 0, TimeControlType::None, 0, 0,
+      {nullptr, "go wtime 995 btime 150.9", SearchMode::Think, 40, 0, TimeControlType::None, 99, 15,
        0, 0, 0, 0},
-      {nullptr, "go depth 5 infinite", SearchMode::Analyse, 5, 0, TimeControlType::None, 0, 0, 0,
+      {nullptr, "go depth", SearchMode::Think, 40, 0, TimeControlType::None, 0, 0, 0, 0, 0, 0},
+      {nullptr, "go wtime btime 500", SearchMode::Think, 40, 0, TimeControlType::None, 1, 0, 0, 0,
+       0, 0},
+      {nullptr, "go infinite depth 5", SearchMode::Analyse, 40, 0, TimeControlType::None, 0, 0, 0,
        0, 0, 0},
+      {nullptr, "go depth 5 infinite", SearchMode::Analyse, 5, 0, TimeControlType::None, 0, 0, 0, 0,
+       0, 0},
       {nullptr, "go wtime 9 btime 9", SearchMode::Think, 40, 0, TimeControlType::None, 1, 1, 0, 0,
        0, 0},
       {nullptr, "go wtime 0 btime -100 winc -5 binc abc", SearchMode::Think, 40, 0,
        TimeControlType::None, 1, 1, 0, 0, 0, 0},
       {nullptr, "go wtime abc btime 1e12", SearchMode::Think, 40, 0, TimeControlType::None, 1,
        UINT32_MAX, 0, 0, 0, 0},
-      {nullptr, "go movetime 5", SearchMode::Think, 40, 0, TimeControlType::FixedPerMove, 0, 0,
-       0, 0, 0, 1},
-      {nullptr, "go movetime 1500", SearchMode::Think, 40, 0, TimeControlType::FixedPerMove, 0,
-       0, 0, 0, 0, 150},
-      {nullptr, "go movetime -3", SearchMode::Think, 40, 0, TimeControlType::FixedPerMove, 0, 0,
-       0, 0, 0, 1},
+      {nullptr, "go movetime 5", SearchMode::Think, 40, 0, TimeControlType::FixedPerMove, 0, 0, 0,
+       0, 0, 1},
+      {nullptr, "go movetime 1500", SearchMode::Think, 40, 0, TimeControlType::FixedPerMove, 0, 0,
+       0, 0, 0, 150},
+      {nullptr, "go movetime -3", SearchMode::Think, 40, 0, TimeControlType::FixedPerMove, 0, 0, 0,
+       0, 0, 1},
       {nullptr, "go depth 0", SearchMode::Think, 1, 0, TimeControlType::None, 0, 0, 0, 0, 0, 0},
       {nullptr, "go depth -7", SearchMode::Think, 1, 0, TimeControlType::None, 0, 0, 0, 0, 0, 0},
       {nullptr, "go depth 99", SearchMode::Think, 39, 0, TimeControlType::None, 0, 0, 0, 0, 0, 0},
@@ -269,12 +298,12 @@ TEST_F(UciInProcess, GoWalkTable) {
        0, 0},
       {nullptr, "go nodes 99999999999 movestogo 99999999999", SearchMode::Think, 40, UINT32_MAX,
        TimeControlType::None, 0, 0, 0, 0, UINT32_MAX, 0},
-      {nullptr, "go nodes -4 movestogo -1", SearchMode::Think, 40, 0, TimeControlType::None, 0,
-       0, 0, 0, 0, 0},
+      {nullptr, "go nodes -4 movestogo -1", SearchMode::Think, 40, 0, TimeControlType::None, 0, 0,
+       0, 0, 0, 0},
       {nullptr, "go ponder wtime 20000 btime 20000", SearchMode::Ponder, 40, 0,
        TimeControlType::None, 2000, 2000, 0, 0, 0, 0},
-      {nullptr, "go searchmoves e2e4 d2d4 depth 3", SearchMode::Think, 3, 0,
-       TimeControlType::None, 0, 0, 0, 0, 0, 0},
+      {nullptr, "go searchmoves e2e4 d2d4 depth 3", SearchMode::Think, 3, 0, TimeControlType::None,
+       0, 0, 0, 0, 0, 0},
       {nullptr, "go depth 3 ", SearchMode::Think, 3, 0, TimeControlType::None, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {

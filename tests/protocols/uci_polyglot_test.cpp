@@ -44,8 +44,9 @@ class PolyglotGame {
   bool waitFor(const std::string& prefix, std::string& line, int timeoutMs) {
     const auto end = UciInterface::Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      const long left = long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 end - UciInterface::Clock::now()).count());
+      const long left = long(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - UciInterface::Clock::now())
+              .count());
       if (left <= 0 || !child.readLine(line, int(left))) return false;
       seen.push_back(line);
       if (line.find("Illegal move") != std::string::npos || line.compare(0, 5, "Error") == 0 ||
@@ -183,7 +184,8 @@ TEST_F(PolyglotRun, FischerRandomGame) {
   testing::internal::CaptureStdout();
   position.setFromFen(fen.c_str());
   testing::internal::GetCapturedStdout();
-  game.send("new\nvariant fischerandom\nhard\nsetboard " + fen + "\nlevel 0 1 0\ntime 6000\notim 6000\ngo\n");
+  game.send("new\nvariant fischerandom\nhard\nsetboard " + fen +
+            "\nlevel 0 1 0\ntime 6000\notim 6000\ngo\n");
   EXPECT_TRUE(game.play(6, random, true));
   game.finish();
   const std::string log = readWholeFile(dir.file("polyglot.log"));

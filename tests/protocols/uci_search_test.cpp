@@ -95,7 +95,8 @@ TEST_F(UciSearch, PonderThenPonderhitOrStop) {
   EXPECT_LE(msSince(t), 600 * SlowFactor);
 
   // With the Ponder option off, "go ponder" searches as a think, but the reply still waits.
-  ui.send("setoption name Ponder value false\nposition " + pos + "\ngo ponder wtime 20000 btime 20000\n");
+  ui.send("setoption name Ponder value false\nposition " + pos +
+          "\ngo ponder wtime 20000 btime 20000\n");
   EXPECT_TRUE(ui.quietFor(1500));
   ui.send("ponderhit\n");
   reply = ui.bestmove(3000 * SlowFactor);
@@ -152,8 +153,9 @@ TEST_F(UciSearch, CommandsDuringASearch) {
   const std::string before = ui.genmoves();
   ui.send("go infinite\n");
   EXPECT_TRUE(ui.quietFor(300));
-  ui.send("position startpos\ngo depth 1\nsetoption name NullMoveMin value 300\nucinewgame\n"
-          "xboard\nuci\nponderhit\n");
+  ui.send(
+      "position startpos\ngo depth 1\nsetoption name NullMoveMin value 300\nucinewgame\n"
+      "xboard\nuci\nponderhit\n");
   EXPECT_TRUE(ui.quietFor(500));
   EXPECT_TRUE(ui.ready(1000 * SlowFactor));
   ui.send("stop\n");
@@ -198,11 +200,12 @@ TEST_F(UciSearch, PositionAndGoRightBehindStop) {
 // A stop already waiting when the search starts still gets a legal move, never UCI's null move
 // while the position has one.
 TEST_F(UciSearch, StopBeforeAnyIteration) {
-  const char* positions[] = {"startpos", "startpos moves e2e4 e7e5 g1f3",
-                             "fen 7k/8/8/8/8/8/6q1/7K w - - 0 1",
-                             "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+  const char* positions[] = {
+      "startpos", "startpos moves e2e4 e7e5 g1f3", "fen 7k/8/8/8/8/8/6q1/7K w - - 0 1",
+      "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
   for (const char* pos : positions)
-    for (const char* go : {"go infinite", "go wtime 600000 btime 600000", "go ponder", "go depth 30"}) {
+    for (const char* go :
+         {"go infinite", "go wtime 600000 btime 600000", "go ponder", "go depth 30"}) {
       ui.send(std::string("position ") + pos + "\n" + go + "\nstop\n");
       const std::string reply = ui.bestmove(3000 * SlowFactor);
       EXPECT_TRUE(legalReply(pos, reply)) << pos << " " << go << ": " << reply;

@@ -142,16 +142,19 @@ inline ::testing::AssertionResult legalReply(const std::string& command, const s
   if (!r.wellFormed) return ::testing::AssertionFailure() << "malformed reply '" << line << "'";
   setTestPosition(command);
   const Move move = parseUciMove(position, r.move.c_str());
-  if (move == 0) return ::testing::AssertionFailure() << r.move << " is not legal after " << command;
+  if (move == 0)
+    return ::testing::AssertionFailure() << r.move << " is not legal after " << command;
   if (!r.ponder.empty()) {
     const Move one[1] = {move};
     position.makeMove(one, 0);
     if (parseUciMove(position, r.ponder.c_str()) == 0)
-      return ::testing::AssertionFailure() << "ponder " << r.ponder << " is not legal after " << r.move;
+      return ::testing::AssertionFailure()
+             << "ponder " << r.ponder << " is not legal after " << r.move;
   }
   return ::testing::AssertionSuccess();
 }
 
 inline long msSince(UciInterface::Clock::time_point t) {
-  return long(std::chrono::duration_cast<std::chrono::milliseconds>(UciInterface::Clock::now() - t).count());
+  return long(std::chrono::duration_cast<std::chrono::milliseconds>(UciInterface::Clock::now() - t)
+                  .count());
 }

@@ -187,8 +187,9 @@ TEST_F(WBBinary, HandshakeAcceptedAndPing) {
 // xboard's own game start, the engine as Black; then the game end as xboard sends it.
 TEST_F(WBBinary, XboardGameStartAsBlackAndTheGameEnd) {
   start();
-  send("new\nrandom\nlevel 0 0:10 0\npost\nhard\nping 1\nforce\ncomputer\nname Sjeng 11.2\n"
-       "time 1000\notim 1000\nusermove e2e4\ngo\n");
+  send(
+      "new\nrandom\nlevel 0 0:10 0\npost\nhard\nping 1\nforce\ncomputer\nname Sjeng 11.2\n"
+      "time 1000\notim 1000\nusermove e2e4\ngo\n");
   std::vector<std::string> before;
   ASSERT_TRUE(expectLine("pong 1", 5000, &before));
   EXPECT_TRUE(before.empty());
@@ -199,7 +200,8 @@ TEST_F(WBBinary, XboardGameStartAsBlackAndTheGameEnd) {
   std::vector<std::string> skipped;
   ASSERT_TRUE(expectLine("pong 6", 5000, &skipped));
   EXPECT_FALSE(anyStartsWith(skipped, "move ")) << "a move after the result";
-  for (const std::string& line : linesFor(1000)) EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line;
+  for (const std::string& line : linesFor(1000))
+    EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line;
   quit();
 }
 
@@ -399,8 +401,9 @@ TEST_F(WBBinary, Clock) {
     EXPECT_LE(tookMs, c.withinMs) << c.lines;
   }
   // Periods count from the set-up: 40 moves to go at move 39.
-  send("new\neasy\nsetboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 39\n"
-       "level 40 5 0\ntime 30000\notim 30000\ngo\n");
+  send(
+      "new\neasy\nsetboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 39\n"
+      "level 40 5 0\ntime 30000\notim 30000\ngo\n");
   std::string think;
   ASSERT_TRUE(expectLine("## (Think)", 10000, nullptr, true, &think));
   EXPECT_EQ(think, "## (Think) Left time: 30000 Thinking time: 675");
@@ -412,19 +415,22 @@ TEST_F(WBBinary, Clock) {
 TEST_F(WBBinary, VariantsAndMoveTexts) {
   start();
   for (const char* rights : {"HAha", "KQkq"}) {
-    send(std::string("new\nvariant fischerandom\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w ") +
+    send(std::string(
+             "new\nvariant fischerandom\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w ") +
          rights + " - 0 1\nusermove O-O\nping 1\n");
     std::vector<std::string> skipped;
     ASSERT_TRUE(expectLine("pong 1", 5000, &skipped)) << rights;
     EXPECT_FALSE(anyStartsWith(skipped, "Illegal move")) << rights;
   }
-  send("new\nforce\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1\nusermove O-O\n"
-       "usermove e1g1\nusermove e2e5\nping 2\n");
+  send(
+      "new\nforce\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1\nusermove O-O\n"
+      "usermove e1g1\nusermove e2e5\nping 2\n");
   std::vector<std::string> lines;
   ASSERT_TRUE(expectLine("pong 2", 5000, &lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"Illegal move: O-O", "Illegal move: e2e5"}));
-  send("setboard 8/4P3/8/8/8/2k5/8/K7 w - - 0 1\nusermove e7e8\nusermove e7e8Q\nusermove e7e8q\n"
-       "usermove e7e8q\nping 3\n");
+  send(
+      "setboard 8/4P3/8/8/8/2k5/8/K7 w - - 0 1\nusermove e7e8\nusermove e7e8Q\nusermove e7e8q\n"
+      "usermove e7e8q\nping 3\n");
   lines.clear();
   ASSERT_TRUE(expectLine("pong 3", 5000, &lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"Illegal move: e7e8", "Illegal move: e7e8Q",

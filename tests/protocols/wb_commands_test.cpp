@@ -81,8 +81,14 @@ TEST_F(WBCommands, ConstructorSaysFeatureDoneZeroAndStartsANewGame) {
 }
 
 TEST_F(WBCommands, ProtoverSendsTheFeatureLineFromVersionTwoOn) {
-  const struct { const char* line; int version; bool feature; } cases[] = {
-      {"protover 1", 1, false}, {"protover 2", 2, true}, {"protover 3", 3, true},
+  const struct {
+    const char* line;
+    int version;
+    bool feature;
+  } cases[] = {
+      {"protover 1", 1, false},
+      {"protover 2", 2, true},
+      {"protover 3", 3, true},
       {"protover", 3, false},  // without its number nothing happens
   };
   for (const auto& c : cases) {
@@ -111,7 +117,8 @@ TEST_F(WBCommands, IdleTableRows) {
     std::function<void()> check;
   };
   const std::vector<Row> rows = {
-      {"uci", [] {}, [&] {
+      {"uci", [] {},
+       [&] {
          EXPECT_EQ(wb->finished, 1);
          EXPECT_EQ(engine->requestedKind, ProtocolKind::UCI);
        }},
@@ -120,25 +127,43 @@ TEST_F(WBCommands, IdleTableRows) {
       {"post", [] { searcher.post = 0; }, [] { EXPECT_EQ(searcher.post, 1); }},
       {"nopost", [] { searcher.post = 1; }, [] { EXPECT_EQ(searcher.post, 0); }},
       {"force", [&] { wb->forceMode = 0; }, [&] { EXPECT_EQ(wb->forceMode, 1); }},
-      {"go", [&] { wb->forceMode = 1; wb->gameOver = 1; }, [&] {
+      {"go",
+       [&] {
+         wb->forceMode = 1;
+         wb->gameOver = 1;
+       },
+       [&] {
          EXPECT_EQ(wb->forceMode, 0);
          EXPECT_EQ(wb->gameOver, 0);  // "go" acts after the end of a game too
          EXPECT_EQ(wb->engineColour, 1);
        }},
-      {"analyze", [&] { wb->forceMode = 1; searcher.maxDepth = 7; }, [&] {
+      {"analyze",
+       [&] {
+         wb->forceMode = 1;
+         searcher.maxDepth = 7;
+       },
+       [&] {
          EXPECT_EQ(wb->forceMode, 0);
          EXPECT_EQ(wb->analysing, 1);
          EXPECT_EQ(searcher.maxDepth, 40u);
        }},
-      {"exit", [] {}, [&] {
+      {"exit", [] {},
+       [&] {
          EXPECT_EQ(wb->analysing, 0);
          EXPECT_EQ(wb->forceMode, 1);  // out of the analysis into force mode
        }},
       {"result 1/2-1/2 {Draw}", [&] { wb->gameOver = 0; }, [&] { EXPECT_EQ(wb->gameOver, 1); }},
-      {"new", [&] {
-         wb->gameOver = 1; wb->forceMode = 1; wb->resignCount = 4; wb->engineColour = 1;
-         wb->depthCap = 5; searcher.maxDepth = 9; position.setFromFen("8/8/8/4k3/8/8/8/4K3 w - - 0 30");
-       }, [&] {
+      {"new",
+       [&] {
+         wb->gameOver = 1;
+         wb->forceMode = 1;
+         wb->resignCount = 4;
+         wb->engineColour = 1;
+         wb->depthCap = 5;
+         searcher.maxDepth = 9;
+         position.setFromFen("8/8/8/4k3/8/8/8/4K3 w - - 0 30");
+       },
+       [&] {
          EXPECT_EQ(wb->gameOver, 0);
          EXPECT_EQ(wb->forceMode, 0);
          EXPECT_EQ(wb->resignCount, 0);
@@ -276,8 +301,10 @@ TEST_F(WBCommands, WhiteAndBlackTurnTheSideAndKeepTheKeyTrue) {
     int colour;
   };
   const Case cases[] = {
-      {"", "black", Black, White}, {"", "white", White, Black},
-      {"e2e4", "white", White, Black}, {"e2e4", "black", Black, White},
+      {"", "black", Black, White},
+      {"", "white", White, Black},
+      {"e2e4", "white", White, Black},
+      {"e2e4", "black", Black, White},
   };
   for (const Case& c : cases) {
     say("new");

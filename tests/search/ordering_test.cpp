@@ -25,9 +25,7 @@ const char* const CaptureFen = "7k/6p1/5n1p/1n6/P3N3/7Q/8/K7 w - - 0 1";
 
 class OrderingTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initBoardOnce();
-  }
+  static void SetUpTestSuite() { initBoardOnce(); }
   void SetUp() override {
     settings.gameVariant = Variant::Normal;
     searcher.position = &position;
@@ -93,8 +91,7 @@ TEST_F(OrderingTest, CapturesScoredByExchangeValue) {
     int32_t score;
   };
   const Case cases[] = {
-      {"a4b5", 300, 10000300},
-      {"e4f6", 0, 10000000},
+      {"a4b5", 300, 10000300}, {"e4f6", 0, 10000000},
       {"h3h6", -800, -800},  // a losing capture ranks below every quiet move
       {"a1b2", 0, 0},        // quiet moves: no exchange part
       {"h3d7", 0, 0},
@@ -106,12 +103,12 @@ TEST_F(OrderingTest, CapturesScoredByExchangeValue) {
 }
 
 TEST_F(OrderingTest, NormalModeBonusesAndPickOrder) {
-  history("h3h6") = 3;       // losing capture
-  history("e4f6") = 40;      // even capture
-  history("a1a2") = 25;      // quiet, also the hash move
+  history("h3h6") = 3;   // losing capture
+  history("e4f6") = 40;  // even capture
+  history("a1a2") = 25;  // quiet, also the hash move
   history("h3g4") = 90;
   history("h3h5") = 60;
-  history("a1b2") = 7;       // quiet, second killer
+  history("a1b2") = 7;  // quiet, second killer
   position.killer1[5] = move("e4d6");
   position.killer2[5] = move("a1b2");
   position.killer1[4] = move("h3g3");  // another ply's killers do not count
@@ -153,9 +150,9 @@ TEST_F(OrderingTest, VariationModeAwayFromTheRoot) {
   position.pvTable[1][3] = move("e4d6");
   searcher.followPV = 1;
   order(move("a1a2"), 3);
-  EXPECT_EQ(searcher.followPV, 1);                      // the node holds the variation's move
-  EXPECT_EQ(score("e4d6"), HashMoveBonus + 11);         // variation move: bonus, then history
-  EXPECT_EQ(score("a1a2"), HashMoveBonus);              // hash move: nothing beyond the bonus
+  EXPECT_EQ(searcher.followPV, 1);               // the node holds the variation's move
+  EXPECT_EQ(score("e4d6"), HashMoveBonus + 11);  // variation move: bonus, then history
+  EXPECT_EQ(score("a1a2"), HashMoveBonus);       // hash move: nothing beyond the bonus
   EXPECT_EQ(score("a4b5"), CaptureBonus + 300);
   EXPECT_EQ(score("a1b1"), Killer1Bonus);
   EXPECT_EQ(score("h3g4"), 90);
@@ -193,11 +190,11 @@ TEST_F(OrderingTest, RootOrderedByNodesFromTheSecondIteration) {
   searcher.iteration = 2;
   searcher.followPV = 1;
   order(move("h3h5"), 1);
-  EXPECT_EQ(score("h3g4"), 2);                      // 250 / 100; no history
+  EXPECT_EQ(score("h3g4"), 2);  // 250 / 100; no history
   EXPECT_EQ(score("a1a2"), 1234);
   EXPECT_EQ(score("e4d6"), 0);
-  EXPECT_EQ(score("a1b1"), 0);                      // no killers either
-  EXPECT_EQ(score("e4c5"), HashMoveBonus + 50);     // the variation move and its nodes
+  EXPECT_EQ(score("a1b1"), 0);                   // no killers either
+  EXPECT_EQ(score("e4c5"), HashMoveBonus + 50);  // the variation move and its nodes
   EXPECT_EQ(score("h3h5"), HashMoveBonus);
   EXPECT_EQ(score("a4b5"), CaptureBonus + 300);
   EXPECT_EQ(searcher.followPV, 1);
@@ -330,19 +327,19 @@ TEST(LimitExtension, CapAndFading) {
     int32_t result;
   };
   const Case cases[] = {
-      {3, 1, 16, 16},  {3, 6, 16, 16},   {3, 6, 24, 16},  {3, 4, 12, 12},
+      {3, 1, 16, 16}, {3, 6, 16, 16},   {3, 6, 24, 16},  {3, 4, 12, 12},
       {3, 7, 16, 13},  // 5 * 16 / 6
-      {3, 9, 16, 8},   {3, 9, 12, 6},    {3, 11, 16, 2},  {3, 12, 16, 0},
-      {3, 13, 16, 0},  {3, 40, 16, 0},   {3, 9, -16, -8}, {3, 10, -12, -4},
-      {3, 8, 0, 0},    {10, 20, 40, 16}, {10, 30, 16, 8}, {1, 3, 16, 8},
-      {0, 1, 16, 0},   // before any iteration nothing is extended
+      {3, 9, 16, 8},  {3, 9, 12, 6},    {3, 11, 16, 2},  {3, 12, 16, 0},
+      {3, 13, 16, 0}, {3, 40, 16, 0},   {3, 9, -16, -8}, {3, 10, -12, -4},
+      {3, 8, 0, 0},   {10, 20, 40, 16}, {10, 30, 16, 8}, {1, 3, 16, 8},
+      {0, 1, 16, 0},  // before any iteration nothing is extended
   };
   for (const Case& c : cases) {
     searcher.iteration = c.iteration;
     int32_t extension = c.extension;
     searcher.limitExtension(extension, c.ply);
-    EXPECT_EQ(extension, c.result) << "iteration " << c.iteration << " ply " << c.ply
-                                   << " extension " << c.extension;
+    EXPECT_EQ(extension, c.result)
+        << "iteration " << c.iteration << " ply " << c.ply << " extension " << c.extension;
   }
 }
 

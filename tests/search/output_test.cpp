@@ -57,9 +57,9 @@ TEST(SearchOutputValues, NodesPerSecondRules) {
       {1234567, 2500, 493629, 49362},
       {1234567, 250, 4918593, 491859},
       {1048576, 2500, 419262, 41926},
-      {0, 2500, 1, 1},        // no nodes: 1 for both
+      {0, 2500, 1, 1},  // no nodes: 1 for both
       {0, 0, 1, 1},
-      {500, 0, 1, 50000},     // no time: 1 for UCI, nodes x 100 for thinking
+      {500, 0, 1, 50000},  // no time: 1 for UCI, nodes x 100 for thinking
       {1, 0, 1, 100},
       {5000000000ull, 1000000, 4999995, 499999},  // a node count past 32 bits
   };
@@ -95,8 +95,8 @@ TEST(SearchOutputValues, FacesChangeAtTheirLimits) {
   };
   const Case cases[] = {
       {-32767, " X-("}, {-500, " X-("}, {-499, ":'-("}, {-250, ":'-("}, {-249, " :-("},
-      {-50, " :-("},    {-49, " :-|"},  {0, " :-|"},    {50, " :-|"},    {51, " :-)"},
-      {250, " :-)"},    {251, ":-))"},  {500, ":-))"},  {501, " :-D"},   {32767, " :-D"},
+      {-50, " :-("},    {-49, " :-|"},  {0, " :-|"},    {50, " :-|"},   {51, " :-)"},
+      {250, " :-)"},    {251, ":-))"},  {500, ":-))"},  {501, " :-D"},  {32767, " :-D"},
   };
   for (const Case& c : cases) EXPECT_STREQ(scoreFace(c.score), c.face) << c.score;
 }
@@ -109,8 +109,8 @@ TEST(SearchOutputValues, PercentagesOfLargeCounters) {
   };
   const Case cases[] = {
       {654321, 1234567, "53.000"},
-      {50000000, 100000000, "50.000"},    // x x 100 passes 32 bits
-      {1, 4294967295u, "0.000"},          // y + 1 passes 32 bits
+      {50000000, 100000000, "50.000"},  // x x 100 passes 32 bits
+      {1, 4294967295u, "0.000"},        // y + 1 passes 32 bits
       {4294967295u, 4294967295u, "100.000"},
       {3000000000ull, 6000000000ull, "50.000"},  // sums of two 32-bit counters
       {0, 0, "0.000"},
@@ -311,8 +311,9 @@ TEST_F(SearchOutput, TablebaseHitsInTheLines) {
   // The thinking bracket names them; the bound lines have no bracket.
   searchStats.nodes = 1234567;
   searcher.postThinking(35, 1, 0, false, false, 3.25f);
-  EXPECT_EQ(logged(), " 9.    35     250    1234567   :-| 1. e4 e5 2. Nf3 "
-                      "[nps:491859|depth:9/17|BF:3.25|tbhits:5]\n");
+  EXPECT_EQ(logged(),
+            " 9.    35     250    1234567   :-| 1. e4 e5 2. Nf3 "
+            "[nps:491859|depth:9/17|BF:3.25|tbhits:5]\n");
   searcher.postThinking(35, 0, 1, false, false, 0.0f);
   EXPECT_EQ(logged(), " 9     35     250    1234567   :-| 1. e4 ++\n");
 
@@ -370,8 +371,9 @@ TEST_F(SearchOutput, ThinkingBoundLineWithBlackToMove) {
   searcher.postThinking(35, 0, 1, false, false, 0.0f);
   EXPECT_EQ(logged(), " 9     35     250    1234567   :-| 1. ... e5 ++\n");
   searcher.postThinking(35, 0, 0, false, false, 0.0f);
-  EXPECT_EQ(logged(), " 9     35     250    1234567   :-| 1. ... e5 2. Nf3 "
-                      "[nps:491859|depth:9/17]\n");
+  EXPECT_EQ(logged(),
+            " 9     35     250    1234567   :-| 1. ... e5 2. Nf3 "
+            "[nps:491859|depth:9/17]\n");
 }
 
 TEST_F(SearchOutput, StoredContinuationFollowsTheVariation) {
@@ -392,11 +394,13 @@ TEST_F(SearchOutput, StoredContinuationFollowsTheVariation) {
   const std::string fen = position.positionToFen();
 
   searcher.postThinking(35, 1, 0, false, false, 3.25f);
-  EXPECT_EQ(logged(), " 9.    35     250    1234567   :-| 1. e4 e5 2. Nf3  <Nc6> 3. <Bb5> "
-                      "[nps:491859|depth:9/17|BF:3.25]\n");
+  EXPECT_EQ(logged(),
+            " 9.    35     250    1234567   :-| 1. e4 e5 2. Nf3  <Nc6> 3. <Bb5> "
+            "[nps:491859|depth:9/17|BF:3.25]\n");
   searcher.postUciInfo(35, 0, 0);
-  EXPECT_EQ(logged(), "info depth 9 seldepth 17 time 2500 hashfull 123 score cp 35 nodes 1234567 "
-                      "nps 493629 hashfull 123 pv e2e4 e7e5 g1f3 b8c6 f1b5 \n");
+  EXPECT_EQ(logged(),
+            "info depth 9 seldepth 17 time 2500 hashfull 123 score cp 35 nodes 1234567 "
+            "nps 493629 hashfull 123 pv e2e4 e7e5 g1f3 b8c6 f1b5 \n");
   EXPECT_EQ(position.positionToFen(), fen);
   EXPECT_EQ(position.ply, 0);
 }
@@ -410,8 +414,9 @@ TEST_F(SearchOutput, StatusLine) {
   EXPECT_EQ(logged(), "stat01: 250 1234567 9 17 30 Nf3\n");
   // A main line and the status line both, when both are asked for.
   searcher.postThinking(35, 0, 2, false, true, 0.0f);
-  EXPECT_EQ(logged(), " 9     35     250    1234567   :-| 1. e4 --\n"
-                      "stat01: 250 1234567 9 17 30 Nf3\n");
+  EXPECT_EQ(logged(),
+            " 9     35     250    1234567   :-| 1. e4 --\n"
+            "stat01: 250 1234567 9 17 30 Nf3\n");
   // Neither.
   searcher.postThinking(35, 0, 0, true, false, 0.0f);
   EXPECT_EQ(logged(), "");
@@ -529,10 +534,9 @@ class Statistics : public SearchOutput {
 
 TEST_F(Statistics, EveryLineInItsOrder) {
   std::vector<std::string> lines = fixedLines();
-  for (const char* line :
-       {"## Re-searchs: 41\n", "## IID: 42\n", "## SEE cuts: 43\n", "## Fut.Cuts: 44\n",
-        "## Raz.Reduc: 45\n", "## Delta Cuts: 46\n", "## QSearch checks: 47\n",
-        "## QSearch evasions: 48\n"})
+  for (const char* line : {"## Re-searchs: 41\n", "## IID: 42\n", "## SEE cuts: 43\n",
+                           "## Fut.Cuts: 44\n", "## Raz.Reduc: 45\n", "## Delta Cuts: 46\n",
+                           "## QSearch checks: 47\n", "## QSearch evasions: 48\n"})
     lines.push_back(line);
   searchStats.printStatistics(position, 0);
   EXPECT_EQ(logged(), joined(lines));

@@ -19,7 +19,8 @@ namespace {
 
 using searchtest::SearchTest;
 
-const char* const middlegame = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
+const char* const middlegame =
+    "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -53,9 +54,8 @@ bool isNumber(const std::string& w) {
 int checkInfoLine(const std::string& line, const std::string& rootFen) {
   const std::vector<std::string> w = wordsOf(line);
   EXPECT_EQ(w.at(0), "info") << line;
-  static const std::set<std::string> numeric = {"depth",    "seldepth", "time",  "nodes",
-                                                "nps",      "hashfull", "tbhits",
-                                                "currmovenumber"};
+  static const std::set<std::string> numeric = {"depth", "seldepth", "time",   "nodes",
+                                                "nps",   "hashfull", "tbhits", "currmovenumber"};
   int depth = -1;
   int scores = 0;
   for (size_t i = 1; i < w.size(); ++i) {
@@ -73,8 +73,7 @@ int checkInfoLine(const std::string& line, const std::string& rootFen) {
       if (i + 1 < w.size() && (w[i + 1] == "lowerbound" || w[i + 1] == "upperbound")) {
         EXPECT_NE(w[i - 1], "mate") << "a mate score carries no bound: " << line;
         ++i;
-        EXPECT_FALSE(i + 1 < w.size() &&
-                     (w[i + 1] == "lowerbound" || w[i + 1] == "upperbound"))
+        EXPECT_FALSE(i + 1 < w.size() && (w[i + 1] == "lowerbound" || w[i + 1] == "upperbound"))
             << line;
       }
     } else if (key == "currmove") {

@@ -27,9 +27,9 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
 // incremental state, the keys, ply and the undo records up to ply.
 ::testing::AssertionResult sameGamePosition(const Position& a, const Position& b) {
   if (a.ply != b.ply) return ::testing::AssertionFailure() << "ply " << a.ply << " != " << b.ply;
-#define SAME_FIELD(f)                                                   \
-  if (std::memcmp(&a.f, &b.f, sizeof(a.f)) != 0) {                      \
-    return ::testing::AssertionFailure() << "field " #f " differs";     \
+#define SAME_FIELD(f)                                               \
+  if (std::memcmp(&a.f, &b.f, sizeof(a.f)) != 0) {                  \
+    return ::testing::AssertionFailure() << "field " #f " differs"; \
   }
   SAME_FIELD(sideToMove);
   SAME_FIELD(board);
@@ -167,9 +167,10 @@ TEST_F(SearchTest, MovesPonderMovesAndVariationsAreLegalForStockfish) {
       if (played == 0) break;
     }
   }
-  std::printf("%d positions: %d in check, %d with a promotion, %d with at most 6 men, %d "
-              "middlegames, %d without a legal move\n",
-              positions, inCheck, withPromotion, fewMen, middlegame, noMove);
+  std::printf(
+      "%d positions: %d in check, %d with a promotion, %d with at most 6 men, %d "
+      "middlegames, %d without a legal move\n",
+      positions, inCheck, withPromotion, fewMen, middlegame, noMove);
   EXPECT_GT(positions, 200);
   EXPECT_GT(inCheck, 0);
   EXPECT_GT(withPromotion, 0);

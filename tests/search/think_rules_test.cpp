@@ -15,7 +15,8 @@ namespace {
 using searchtest::SearchTest;
 using searchtest::ThinkOutcome;
 
-const char* const middlegame = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
+const char* const middlegame =
+    "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
 
 bool isLegalHere(Move move) {
   for (Move m : legalMovesOf(position)) {
@@ -169,7 +170,6 @@ TEST_F(SearchTest, WinBoardMovesPerPeriodCountsTheMovesToGoFromThePly) {
 }
 
 }  // namespace
-
 
 namespace {
 

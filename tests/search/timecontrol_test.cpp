@@ -35,8 +35,8 @@ const AllotCase allotCases[] = {
     {"opponent 10.5% ahead, low base: divisor 40", 0, 0, 0, 17900, 20000, 0, 0, 447},
     {"opponent exactly 10% ahead: divisor 35", 0, 0, 0, 18000, 20000, 0, 0, 514},
     {"opponent 6% ahead, low base: divisor 35", 0, 0, 0, 18800, 20000, 0, 0, 537},
-    {"opponent ahead but own time high and base high: divisor 30", 0, 0, 0, 25000, 30000, 30000,
-     0, 833},
+    {"opponent ahead but own time high and base high: divisor 30", 0, 0, 0, 25000, 30000, 30000, 0,
+     833},
     {"own time under 2/3 of base: opponent's lead counts", 0, 0, 0, 19000, 30000, 30000, 0, 380},
     {"engine 6% ahead: divisor 25", 0, 0, 0, 20000, 18800, 0, 0, 800},
     {"bare go, every clock empty: no time limit", 0, 0, 0, 0, 0, 0, 0, 0},
@@ -177,8 +177,10 @@ TEST(TimeControlSetters, NewGameClockWhateverWasSetBefore) {
 TEST(UpdateMovesToGo, CountsDownThePeriod) {
   TimeControl tc;
   tc.setMovesPerPeriod(40, 30000);
-  const struct { int32_t ply; uint32_t toGo; } cases[] = {
-      {0, 40}, {1, 40}, {2, 39}, {3, 39}, {78, 1}, {79, 1}, {80, 40}, {81, 40}, {100, 30}};
+  const struct {
+    int32_t ply;
+    uint32_t toGo;
+  } cases[] = {{0, 40}, {1, 40}, {2, 39}, {3, 39}, {78, 1}, {79, 1}, {80, 40}, {81, 40}, {100, 30}};
   for (const auto& c : cases) {
     tc.updateMovesToGo(c.ply);
     EXPECT_EQ(tc.movesToGo, c.toGo) << "ply " << c.ply;
@@ -199,31 +201,67 @@ TEST(Clock, StartClockAndElapsedTime) {
 
 // Every field of the record in its order, as 64-bit values.
 std::vector<uint64_t> fields(const SearchStats& s) {
-  return {s.ttStores, s.ttProbes, s.ttHits, s.evalCacheStores, s.evalCacheProbes,
-          s.evalCacheHits, s.pawnHashStores, s.pawnHashProbes, s.pawnHashHits, s.nullTriesMin,
-          s.nullTriesMax, s.nullCutsMin, s.nullCutsMax, s.seeCuts, s.aspirationResearches,
-          s.iidSearches, s.futilityCuts, s.razorReductions, s.deltaCuts, s.qsearchChecks,
-          s.qsearchEvasions, s.extCheck, s.extOneReply, s.extMateThreat, s.extRecapture,
-          s.extPawnPush, s.extPawnEnding, s.fullEvals, s.lazyEvals, s.firstMoveFailHighs,
-          s.failHighs, s.scoutSearches, s.pvsResearches, s.fullWindowSearches, s.nodes,
-          s.qNodes, s.nextPoll};
+  return {s.ttStores,
+          s.ttProbes,
+          s.ttHits,
+          s.evalCacheStores,
+          s.evalCacheProbes,
+          s.evalCacheHits,
+          s.pawnHashStores,
+          s.pawnHashProbes,
+          s.pawnHashHits,
+          s.nullTriesMin,
+          s.nullTriesMax,
+          s.nullCutsMin,
+          s.nullCutsMax,
+          s.seeCuts,
+          s.aspirationResearches,
+          s.iidSearches,
+          s.futilityCuts,
+          s.razorReductions,
+          s.deltaCuts,
+          s.qsearchChecks,
+          s.qsearchEvasions,
+          s.extCheck,
+          s.extOneReply,
+          s.extMateThreat,
+          s.extRecapture,
+          s.extPawnPush,
+          s.extPawnEnding,
+          s.fullEvals,
+          s.lazyEvals,
+          s.firstMoveFailHighs,
+          s.failHighs,
+          s.scoutSearches,
+          s.pvsResearches,
+          s.fullWindowSearches,
+          s.nodes,
+          s.qNodes,
+          s.nextPoll};
 }
 
 // Sets field i (in the record's order) to value.
 void setField(SearchStats& s, size_t i, uint32_t value) {
-  uint32_t* words[] = {&s.ttStores, &s.ttProbes, &s.ttHits, &s.evalCacheStores,
-                       &s.evalCacheProbes, &s.evalCacheHits, &s.pawnHashStores,
-                       &s.pawnHashProbes, &s.pawnHashHits, &s.nullTriesMin, &s.nullTriesMax,
-                       &s.nullCutsMin, &s.nullCutsMax, &s.seeCuts, &s.aspirationResearches,
-                       &s.iidSearches, &s.futilityCuts, &s.razorReductions, &s.deltaCuts,
-                       &s.qsearchChecks, &s.qsearchEvasions, &s.extCheck, &s.extOneReply,
-                       &s.extMateThreat, &s.extRecapture, &s.extPawnPush, &s.extPawnEnding,
-                       &s.fullEvals, &s.lazyEvals, &s.firstMoveFailHighs, &s.failHighs,
-                       &s.scoutSearches, &s.pvsResearches, &s.fullWindowSearches};
-  if (i < 34) *words[i] = value;
-  else if (i == 34) s.nodes = value;
-  else if (i == 35) s.qNodes = value;
-  else s.nextPoll = value;
+  uint32_t* words[] = {&s.ttStores,          &s.ttProbes,        &s.ttHits,
+                       &s.evalCacheStores,   &s.evalCacheProbes, &s.evalCacheHits,
+                       &s.pawnHashStores,    &s.pawnHashProbes,  &s.pawnHashHits,
+                       &s.nullTriesMin,      &s.nullTriesMax,    &s.nullCutsMin,
+                       &s.nullCutsMax,       &s.seeCuts,         &s.aspirationResearches,
+                       &s.iidSearches,       &s.futilityCuts,    &s.razorReductions,
+                       &s.deltaCuts,         &s.qsearchChecks,   &s.qsearchEvasions,
+                       &s.extCheck,          &s.extOneReply,     &s.extMateThreat,
+                       &s.extRecapture,      &s.extPawnPush,     &s.extPawnEnding,
+                       &s.fullEvals,         &s.lazyEvals,       &s.firstMoveFailHighs,
+                       &s.failHighs,         &s.scoutSearches,   &s.pvsResearches,
+                       &s.fullWindowSearches};
+  if (i < 34)
+    *words[i] = value;
+  else if (i == 34)
+    s.nodes = value;
+  else if (i == 35)
+    s.qNodes = value;
+  else
+    s.nextPoll = value;
 }
 
 TEST(SearchStats, ClearZeroesEveryCounterAndThePollMark) {

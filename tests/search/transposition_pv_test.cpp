@@ -20,9 +20,7 @@ const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 
 class TablePvTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initBoardOnce();
-  }
+  static void SetUpTestSuite() { initBoardOnce(); }
   void SetUp() override {
     settings.gameVariant = Variant::Normal;
     settings.hashMB = 1;

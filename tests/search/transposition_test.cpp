@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint64_t KeyA = 0x123456789ABCDEF1ull;
 constexpr uint64_t KeyB = 0x0FEDCBA987654321ull;
-constexpr Move MoveA = makeMoveWord(52, 36, WhitePawn);  // e2e4
+constexpr Move MoveA = makeMoveWord(52, 36, WhitePawn);    // e2e4
 constexpr Move MoveB = makeMoveWord(62, 45, WhiteKnight);  // g1f3
 
 // Mate at ply p, seen from the root.
@@ -99,8 +99,10 @@ TEST(TranspositionSizes, SizesComputedIn64BitsAndCappedFrom4096) {
     uint32_t buckets;
   };
   const Case cases[] = {
-      {0, 1},           {1, 32768},         {1024, 1u << 25},   {2047, 1u << 25},
-      {2048, 1u << 26}, {4095, 1u << 26},   {4096, 1u << 26},   {4097, 1u << 26},
+      {0, 1},           {1, 32768},
+      {1024, 1u << 25}, {2047, 1u << 25},
+      {2048, 1u << 26}, {4095, 1u << 26},
+      {4096, 1u << 26}, {4097, 1u << 26},
       {8192, 1u << 26}, {0xFFFFFFFFu, 1u << 26},
   };
   for (const Case& c : cases) {
@@ -215,11 +217,9 @@ TEST_F(TranspositionTest, MateCorrectionSaturatesInsteadOfWrapping) {
     int32_t stored;
   };
   const Case cases[] = {
-      {mateIn(2), 10, 32767},     // 32765 + 10 would wrap into -32761
-      {-mateIn(2), 10, -32767},   // -32765 - 10 would wrap into +32761
-      {32767, 1, 32767},
-      {-32767, 1, -32767},
-      {mateIn(60), 60, 32767},    // exactly at the top
+      {mateIn(2), 10, 32767},    // 32765 + 10 would wrap into -32761
+      {-mateIn(2), 10, -32767},  // -32765 - 10 would wrap into +32761
+      {32767, 1, 32767},        {-32767, 1, -32767}, {mateIn(60), 60, 32767},  // exactly at the top
       {mateIn(60), 59, 32766},
   };
   for (const Case& c : cases) {
@@ -298,16 +298,16 @@ TEST_F(TranspositionTest, EqualDepthReplaces) {
 TEST_F(TranspositionTest, OlderAgeIgnoredByProbeAndReplacedByStore) {
   table.store(KeyA, 1, 40, Exact, MoveA, false, 200);  // deep, age 1
   EXPECT_EQ(table.ageCount[0], 1u);
-  table.nextAge();                                    // age 2
+  table.nextAge();  // age 2
   int32_t score;
   Move move;
-  EXPECT_EQ(probeAt(KeyA, 1, 16, score, move), 0);    // older depth-preferred slot ignored
+  EXPECT_EQ(probeAt(KeyA, 1, 16, score, move), 0);  // older depth-preferred slot ignored
   EXPECT_EQ(move, 0u);
 
   // An always-replace slot is taken at any age.
   table.age = 1;
-  table.store(KeyB, 1, 5, UpperBound, MoveB, false, 16);   // depth slot of KeyB's bucket
-  table.store(KeyB, 1, 6, LowerBound, MoveA, false, 8);    // shallower: always slot
+  table.store(KeyB, 1, 5, UpperBound, MoveB, false, 16);  // depth slot of KeyB's bucket
+  table.store(KeyB, 1, 6, LowerBound, MoveA, false, 8);   // shallower: always slot
   table.age = 2;
   EXPECT_EQ(probeAt(KeyB, 1, 8, score, move), 2);
   EXPECT_EQ(score, 6);

@@ -51,8 +51,8 @@ uint64_t keyAfterMoves(const std::string& moves) {
   return pos->hashKey;
 }
 
-BookWriter& BookWriter::add(uint64_t key, uint32_t whiteWins, uint32_t blackWins,
-                            uint32_t draws, uint32_t annotation) {
+BookWriter& BookWriter::add(uint64_t key, uint32_t whiteWins, uint32_t blackWins, uint32_t draws,
+                            uint32_t annotation) {
   records.erase(std::remove_if(records.begin(), records.end(),
                                [key](const BookWriterRecord& r) { return r.key == key; }),
                 records.end());
@@ -60,8 +60,8 @@ BookWriter& BookWriter::add(uint64_t key, uint32_t whiteWins, uint32_t blackWins
   return *this;
 }
 
-BookWriter& BookWriter::addLine(const std::string& moves, uint32_t whiteWins,
-                                uint32_t blackWins, uint32_t draws, uint32_t annotation) {
+BookWriter& BookWriter::addLine(const std::string& moves, uint32_t whiteWins, uint32_t blackWins,
+                                uint32_t draws, uint32_t annotation) {
   return add(keyAfterMoves(moves), whiteWins, blackWins, draws, annotation);
 }
 

@@ -27,12 +27,18 @@ inline std::string squareText(int s) {
 // FEN piece letters and piece codes.
 inline uint32_t codeOfLetter(char c) {
   switch (c) {
-    case 'P': return WhitePawn;   case 'p': return BlackPawn;
-    case 'N': return WhiteKnight; case 'n': return BlackKnight;
-    case 'K': return WhiteKing;   case 'k': return BlackKing;
-    case 'R': return WhiteRook;   case 'r': return BlackRook;
-    case 'Q': return WhiteQueen;  case 'q': return BlackQueen;
-    case 'B': return WhiteBishop; case 'b': return BlackBishop;
+    case 'P': return WhitePawn;
+    case 'p': return BlackPawn;
+    case 'N': return WhiteKnight;
+    case 'n': return BlackKnight;
+    case 'K': return WhiteKing;
+    case 'k': return BlackKing;
+    case 'R': return WhiteRook;
+    case 'r': return BlackRook;
+    case 'Q': return WhiteQueen;
+    case 'q': return BlackQueen;
+    case 'B': return WhiteBishop;
+    case 'b': return BlackBishop;
   }
   return 0;
 }

@@ -78,7 +78,10 @@ inline std::string mirrorFen(const std::string& fen) {
       ++r;
       continue;
     }
-    if (r < 8) ranks[r] += std::isalpha((unsigned char)c) ? char(std::isupper((unsigned char)c) ? std::tolower(c) : std::toupper(c)) : c;
+    if (r < 8)
+      ranks[r] += std::isalpha((unsigned char)c)
+                      ? char(std::isupper((unsigned char)c) ? std::tolower(c) : std::toupper(c))
+                      : c;
   }
   std::string out;
   for (int i = 7; i >= 0; --i) {

@@ -49,7 +49,6 @@ inline uint64_t perftOf(Position& p, int depth) {
 
 }  // namespace movegen_test
 
-
 namespace movegen_test {
 
 using ::PerftRecord;

@@ -17,12 +17,13 @@
 #include "tests/support/chess_text.h"
 #include "tests/support/position_setup.h"
 
-
 // A heap copy of a position, so tests do not put ~300 KB records on the stack.
 struct PositionBuffer {
   Position* p;
   PositionBuffer() : p(static_cast<Position*>(std::calloc(1, sizeof(Position)))) {}
-  explicit PositionBuffer(const Position& from) : PositionBuffer() { std::memcpy((void*)p, &from, sizeof(Position)); }
+  explicit PositionBuffer(const Position& from) : PositionBuffer() {
+    std::memcpy((void*)p, &from, sizeof(Position));
+  }
   ~PositionBuffer() { std::free(p); }
   PositionBuffer(const PositionBuffer&) = delete;
   PositionBuffer& operator=(const PositionBuffer&) = delete;
@@ -45,7 +46,8 @@ inline ::testing::AssertionResult sameRecord(const Position& a, const Position& 
   const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
   const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
   const size_t undoStart = offsetof(Position, undoStack), undoEnd = offsetof(Position, killer1);
-  if (std::memcmp(x, y, undoStart) != 0 || std::memcmp(x + undoEnd, y + undoEnd, sizeof(Position) - undoEnd) != 0) {
+  if (std::memcmp(x, y, undoStart) != 0 ||
+      std::memcmp(x + undoEnd, y + undoEnd, sizeof(Position) - undoEnd) != 0) {
     size_t i = 0;
     while (x[i] == y[i]) ++i;
     return ::testing::AssertionFailure() << "records differ first at byte offset " << i;
@@ -69,7 +71,9 @@ struct Snapshot {
     std::memcpy(head, &p, sizeof(head));
     keys[0] = p.hashKey;
     keys[1] = p.pawnKey;
-    std::memcpy(tail, reinterpret_cast<const unsigned char*>(&p) + offsetof(Position, pieceBitboards), sizeof(tail));
+    std::memcpy(tail,
+                reinterpret_cast<const unsigned char*>(&p) + offsetof(Position, pieceBitboards),
+                sizeof(tail));
     std::memset(&top, 0, sizeof(top));
     if (p.ply > 0) top = p.undoRecord(p.ply - 1);
   }
@@ -97,8 +101,10 @@ inline int plainMoves(const Position& pos, Move* out) {
     if (isKing(victim)) return;
     out[n++] = makeMoveWord(from, to, pos.board[from], victim) | extra;
   };
-  static const int knightJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
-  static const int kingSteps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  static const int knightJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2},
+                                        {1, -2},  {1, 2},  {2, -1},  {2, 1}};
+  static const int kingSteps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                      {0, 1},   {1, -1}, {1, 0},  {1, 1}};
   for (int from = 0; from < 64; ++from) {
     if (!ownsSquare(pos, from)) continue;
     const uint32_t p = pos.board[from];
@@ -142,9 +148,11 @@ inline int plainMoves(const Position& pos, Move* out) {
           const int f = file + df;
           if (f < 0 || f > 7) continue;
           const int t = 8 * r1 + f;
-          if (enemySquare(pos, t)) addPawn(t, 0);
+          if (enemySquare(pos, t))
+            addPawn(t, 0);
           else if ((uint32_t)t == pos.epSquare)
-            out[n++] = makeMoveWord(from, t, p, p == WhitePawn ? BlackPawn : WhitePawn) | AlPasoFlag;
+            out[n++] =
+                makeMoveWord(from, t, p, p == WhitePawn ? BlackPawn : WhitePawn) | AlPasoFlag;
         }
         break;
       }
@@ -164,7 +172,8 @@ inline int plainMoves(const Position& pos, Move* out) {
           if (!ownsSquare(pos, 8 * r + f)) add(from, 8 * r + f);
         }
         const int wingBase = us ? 0 : 2;
-        const uint32_t rights[2] = {us ? CastleWhiteKing : CastleBlackKing, us ? CastleWhiteQueen : CastleBlackQueen};
+        const uint32_t rights[2] = {us ? CastleWhiteKing : CastleBlackKing,
+                                    us ? CastleWhiteQueen : CastleBlackQueen};
         const int kingTo[2] = {us ? 62 : 6, us ? 58 : 2};
         const Bitboard occ = pos.occupiedWhite | pos.occupiedBlack;
         for (int side = 0; side < 2; ++side) {
@@ -178,15 +187,27 @@ inline int plainMoves(const Position& pos, Move* out) {
       }
       case WhiteRook:
       case BlackRook:
-        walk(-1, 0); walk(1, 0); walk(0, -1); walk(0, 1);
+        walk(-1, 0);
+        walk(1, 0);
+        walk(0, -1);
+        walk(0, 1);
         break;
       case WhiteBishop:
       case BlackBishop:
-        walk(-1, -1); walk(-1, 1); walk(1, -1); walk(1, 1);
+        walk(-1, -1);
+        walk(-1, 1);
+        walk(1, -1);
+        walk(1, 1);
         break;
       default:  // queens
-        walk(-1, 0); walk(1, 0); walk(0, -1); walk(0, 1);
-        walk(-1, -1); walk(-1, 1); walk(1, -1); walk(1, 1);
+        walk(-1, 0);
+        walk(1, 0);
+        walk(0, -1);
+        walk(0, 1);
+        walk(-1, -1);
+        walk(-1, 1);
+        walk(1, -1);
+        walk(1, 1);
         break;
     }
   }

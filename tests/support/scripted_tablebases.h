@@ -29,18 +29,18 @@ class ScriptedTablebases : public TablebaseProbing {
   ScriptedTablebases();
 
   // ---- the script ----
-  int32_t registerResult = 0;    // what registerTablebases answers
-  int32_t cacheResult = 1;       // what setTablebaseCache answers
-  int32_t materialId = 0;        // what findTableByMaterial answers
-  uint64_t indexResult = 12345;  // what tableIndex answers
+  int32_t registerResult = 0;         // what registerTablebases answers
+  int32_t cacheResult = 1;            // what setTablebaseCache answers
+  int32_t materialId = 0;             // what findTableByMaterial answers
+  uint64_t indexResult = 12345;       // what tableIndex answers
   int32_t value = TablebaseNoAnswer;  // what probeTableValue answers
   TableDescriptor descriptors[TablebaseMaxId + 1];
 
   // ---- what was called ----
-  std::vector<std::string> registered;                   // folder lists
-  std::vector<std::pair<void*, uint32_t>> cacheCalls;    // buffer, bytes
-  std::vector<std::array<uint32_t, 10>> materialCalls;   // counts
-  std::vector<int32_t> descriptorCalls;                  // ids
+  std::vector<std::string> registered;                  // folder lists
+  std::vector<std::pair<void*, uint32_t>> cacheCalls;   // buffer, bytes
+  std::vector<std::array<uint32_t, 10>> materialCalls;  // counts
+  std::vector<int32_t> descriptorCalls;                 // ids
   std::vector<IndexCall> indexCalls;
   std::vector<ValueCall> valueCalls;
 

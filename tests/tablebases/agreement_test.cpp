@@ -104,7 +104,10 @@ TEST(TablebaseAgreement, RandomPositionsAgreeWithTheirMoves) {
     ASSERT_TRUE(scoreFromMoves(ply, fromMoves, failure)) << fen << ": " << failure;
     ASSERT_EQ(probed, fromMoves) << fen << " at ply " << ply;
     ++checked;
-    if (probed == 0) ++draws; else ++wins;
+    if (probed == 0)
+      ++draws;
+    else
+      ++wins;
   }
   EXPECT_EQ(checked, 3000);
   // The sample reaches wins, losses and draws alike.

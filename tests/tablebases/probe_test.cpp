@@ -14,12 +14,12 @@ struct KnownAnswer {
 TEST(TablebaseProbe, KnownAnswersFromDebianTables) {
   registerDebianTables();
   const KnownAnswer cases[] = {
-      {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 1, 32751},   // White mates in 8 (15 plies)
+      {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 1, 32751},  // White mates in 8 (15 plies)
       {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 5, 32747},
       {"4k3/8/8/8/8/8/8/3QK3 b - - 0 1", 1, -32750},  // mated in 8 (16 plies)
       {"3qk3/8/8/8/8/8/8/4K3 b - - 0 1", 1, 32751},   // queen on Black's side
       {"3qk3/8/8/8/8/8/8/4K3 w - - 0 1", 1, -32750},
-      {"k7/8/1K6/2Q5/8/8/8/8 w - - 0 1", 1, 32765},   // mate in 1
+      {"k7/8/1K6/2Q5/8/8/8/8 w - - 0 1", 1, 32765},  // mate in 1
       {"k7/8/1K6/2Q5/8/8/8/8 w - - 0 1", 2, 32764},
       {"k7/8/1K6/2Q5/8/8/8/8 b - - 0 1", 1, -32764},  // mated in 1 (2 plies)
       {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 1, -32766},  // checkmated now

@@ -50,7 +50,8 @@ TEST(TablebaseReport, EveryLegalMoveWithItsScore) {
     position.unmakeMove();
   }
   ASSERT_EQ(order.size(), lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), order[i]);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), order[i]);
 }
 
 TEST(TablebaseReport, InCheckListsTheEvasionsAndMarksMovesWithoutAnswer) {

@@ -67,7 +67,8 @@ TEST(TablebaseScripted, PieceListsAndCounts) {
 
 TEST(TablebaseScripted, NegativeIdExchangesTheColours) {
   for (const bool whiteToMove : {true, false}) {
-    const char* fen = whiteToMove ? "3qk3/8/8/8/8/8/8/4K3 w - - 0 1" : "3qk3/8/8/8/8/8/8/4K3 b - - 0 1";
+    const char* fen =
+        whiteToMove ? "3qk3/8/8/8/8/8/8/4K3 w - - 0 1" : "3qk3/8/8/8/8/8/8/4K3 b - - 0 1";
     ScriptedTablebases stub;
     stub.materialId = -4;
     stub.value = 32000;
@@ -131,8 +132,9 @@ TEST(TablebaseScripted, RegistrationOfTheSideToMove) {
 TEST(TablebaseScripted, MoreThanThreeOfATypeNeverReachesTheProbingCode) {
   AnsweringStandIn stub;
   ScopedProbing swap(stub);
-  for (const char* fen : {"4k3/8/8/8/8/8/8/NNNNK3 w - - 0 1", "QQQ1k3/QQQ5/QQQ5/8/8/8/8/4K3 w - - 0 1",
-                          "4k3/pppppppp/8/8/8/8/8/4K3 b - - 0 1"}) {
+  for (const char* fen :
+       {"4k3/8/8/8/8/8/8/NNNNK3 w - - 0 1", "QQQ1k3/QQQ5/QQQ5/8/8/8/8/4K3 w - - 0 1",
+        "4k3/pppppppp/8/8/8/8/8/4K3 b - - 0 1"}) {
     const uint64_t probes = tablebases.probes;
     EXPECT_FALSE(probeFen(fen, 1).answered) << fen;
     EXPECT_EQ(tablebases.probes, probes + 1);
@@ -153,7 +155,7 @@ TEST(TablebasePieceList, WritesOnlyTheSlotsOfItsType) {
       {0, 0, 0, {}},
       {3, (1ull << 56) | (1ull << 7), 2, {63, 0}},  // a1 and h8: h8 first
       {1, (1ull << 0) | (1ull << 9) | (1ull << 63), 3, {56, 49, 7}},
-      {4, 0xFFull, 8, {56, 57, 58}},                 // eight queens: three written
+      {4, 0xFFull, 8, {56, 57, 58}},  // eight queens: three written
       {2, 0xF000000000000000ull, 4, {4, 5, 6}},
   };
   for (const Case& c : cases) {
@@ -180,16 +182,11 @@ TEST(TablebaseScripted, ScoreFormula) {
     int32_t score;
   };
   const Case cases[] = {
-      {0, 7, true, 0},
-      {32766, 1, true, 32765},     // mate in 1 at ply 1
-      {32766, 10, true, 32756},
-      {32759, 3, true, 32749},     // mate in 8: 2v - 32766 - ply
-      {-32766, 1, true, -32766},   // checkmated now at ply 1: ply - 32767
-      {-32766, 9, true, -32758},
-      {-32758, 2, true, -32749},   // mated in 8: 2v + 32765 + ply
-      {1, 0, true, -32764},
-      {-1, 0, true, 32763},
-      {32767, 1, false, 123456},   // no answer
+      {0, 7, true, 0},           {32766, 1, true, 32765},    // mate in 1 at ply 1
+      {32766, 10, true, 32756},  {32759, 3, true, 32749},    // mate in 8: 2v - 32766 - ply
+      {-32766, 1, true, -32766},                             // checkmated now at ply 1: ply - 32767
+      {-32766, 9, true, -32758}, {-32758, 2, true, -32749},  // mated in 8: 2v + 32765 + ply
+      {1, 0, true, -32764},      {-1, 0, true, 32763},      {32767, 1, false, 123456},  // no answer
   };
   for (const Case& c : cases) {
     AnsweringStandIn stub;
@@ -209,9 +206,12 @@ TEST(TablebaseScripted, RegistrationResultInTheNote) {
     LogCapture log;
     registerFolders("tables;more", 65536);
     EXPECT_EQ(tablebases.maxMen, uint32_t(men));
-    EXPECT_EQ(log.text(), "## Checking for endgame tablebases in tables;more\n"
-                          "## Using " + std::to_string(men) + "-men Nalimov's Endgame Tablebases\n"
-                          "## Allocated 65536 bytes for EGTB cache\n");
+    EXPECT_EQ(log.text(),
+              "## Checking for endgame tablebases in tables;more\n"
+              "## Using " +
+                  std::to_string(men) +
+                  "-men Nalimov's Endgame Tablebases\n"
+                  "## Allocated 65536 bytes for EGTB cache\n");
     ASSERT_EQ(stub.registered.size(), 1u);
     EXPECT_EQ(stub.registered[0], "tables;more");
     ASSERT_EQ(stub.cacheCalls.size(), 1u);

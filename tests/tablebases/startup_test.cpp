@@ -96,18 +96,17 @@ TEST(TablebaseStartup, EmptyListScansTheWorkingFolderEveryTime) {
   tablebases.initTablebases("", 1048576);
   EXPECT_EQ(tablebases.maxMen, 0u);
   EXPECT_FALSE(probeFen(KqkFen, 1).answered);
-  EXPECT_EQ(log.text(), checkingNote("") + usingThree + allocatedNote(1048576) +
-                            checkingNote("") + usingThree + allocatedNote(65536) +
-                            checkingNote("") + notFound);
+  EXPECT_EQ(log.text(), checkingNote("") + usingThree + allocatedNote(1048576) + checkingNote("") +
+                            usingThree + allocatedNote(65536) + checkingNote("") + notFound);
 }
 
 TEST(TablebaseStartup, FolderLists) {
   // kqk alone in one folder, krk alone in another, all five in a third.
   TempDir queens, rooks, all;
-  ASSERT_TRUE(writeWholeFile(queens.file("kqk.gtb.cp4"),
-                             readWholeFile(debianTables() + "/kqk.gtb.cp4")));
-  ASSERT_TRUE(writeWholeFile(rooks.file("krk.gtb.cp4"),
-                             readWholeFile(debianTables() + "/krk.gtb.cp4")));
+  ASSERT_TRUE(
+      writeWholeFile(queens.file("kqk.gtb.cp4"), readWholeFile(debianTables() + "/kqk.gtb.cp4")));
+  ASSERT_TRUE(
+      writeWholeFile(rooks.file("krk.gtb.cp4"), readWholeFile(debianTables() + "/krk.gtb.cp4")));
   copyDebianTables(all.path());
   const std::string missing = all.path() + "/no such folder";
   struct Case {
@@ -209,16 +208,16 @@ std::pair<int, std::string> runInChild(const std::function<void()>& body) {
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return {-1, ""};
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-          readWholeFile(logPath)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readWholeFile(logPath)};
 }
 
 TEST(TablebaseStartup, CacheBelowThirtyTwoBytesEndsTheProgram) {
   for (uint32_t bytes : {1u, 16u, 31u}) {
     const auto [code, log] = runInChild([bytes] { registerFolders(debianTables(), bytes); });
     EXPECT_EQ(code, 1) << bytes;
-    EXPECT_EQ(log, checkingNote(debianTables()) + usingThree +
-                       "## I couldn't allocate EGTB cache\n") << bytes;
+    EXPECT_EQ(log,
+              checkingNote(debianTables()) + usingThree + "## I couldn't allocate EGTB cache\n")
+        << bytes;
   }
   // Thirty-two bytes are taken (the library raises them to its own least size).
   LogCapture log;

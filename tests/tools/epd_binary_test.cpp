@@ -114,7 +114,8 @@ TEST_F(EpdBinary, BratkoKopecAtOneSecondPerPosition) {
   snprintf(percent, sizeof percent, "NOT FOUND:      %d (%.2f%%)", 24 - found,
            (24 - found) / 24.0f * 100.0f);
   EXPECT_EQ(results[end + 3], percent);
-  EXPECT_TRUE(std::regex_match(results[end + 4], std::regex("TOTAL TIME:     [0-9]+\\.[0-9][0-9] seg")));
+  EXPECT_TRUE(
+      std::regex_match(results[end + 4], std::regex("TOTAL TIME:     [0-9]+\\.[0-9][0-9] seg")));
   EXPECT_TRUE(std::regex_match(results[end + 5], std::regex("TOTAL NODES:    [1-9][0-9]*")));
   EXPECT_TRUE(std::regex_match(results[end + 6], std::regex("NPS:            [1-9][0-9]*")));
   EXPECT_EQ(results[end + 7], std::string(80, '='));

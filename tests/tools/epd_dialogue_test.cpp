@@ -18,8 +18,8 @@ const char* const kPrompts = "EPD Filename: Seconds per position: ";
 
 // The whole results file of a run of an empty suite, measured time aside.
 std::string emptyRunReport(const std::string& typedName, const std::string& seconds) {
-  return engineName + "\n" + "EPD Test-Suite: " + typedName + "\n" + "Seconds per position: " +
-         seconds + "\n" + std::string(80, '-') + "\n" +
+  return engineName + "\n" + "EPD Test-Suite: " + typedName + "\n" +
+         "Seconds per position: " + seconds + "\n" + std::string(80, '-') + "\n" +
          "\n"
          "POSITIONS:      0\n"
          "FOUND:          0 (0.00%)\n"
@@ -165,8 +165,9 @@ TEST_F(EpdDialogue, AReportNameTakenByAFolder) {
   ASSERT_EQ(mkdir(dir.file("n-notfound.epd").c_str(), 0755), 0);
   const int descriptors = openDescriptors();
 
-  EXPECT_EQ(runCommand("epdtest\n", "r.epd\n1\n"),
-            std::string(kPrompts) + "I couldn't open file r-results.txt for printing the results!\n");
+  EXPECT_EQ(
+      runCommand("epdtest\n", "r.epd\n1\n"),
+      std::string(kPrompts) + "I couldn't open file r-results.txt for printing the results!\n");
   EXPECT_FALSE(fileExists(dir.file("r-notfound.epd")));
   EXPECT_EQ(openDescriptors(), descriptors);
 

@@ -30,8 +30,8 @@ std::string fixtureText(const std::string& name) {
 }
 
 std::string header(const std::string& name, int seconds) {
-  return engineName + "\nEPD Test-Suite: " + name + "\nSeconds per position: " +
-         std::to_string(seconds) + "\n" + kHyphens + "\n";
+  return engineName + "\nEPD Test-Suite: " + name +
+         "\nSeconds per position: " + std::to_string(seconds) + "\n" + kHyphens + "\n";
 }
 
 // One position's block of the results file, the measured figures as "#".
@@ -70,25 +70,25 @@ TEST_F(EpdRun, ThreeLineSuiteReportsByteForByte) {
                                                     "NPS:            [0-9]+\n")));
 
   // The console, piece by piece in its order.
-  std::vector<std::string> expected = {
-      "EPD Filename: Seconds per position: ",
-      "\nPosition N\xA7 1:\n" + lines[0] + "\n",
-      "Solution FOUND\nPartial results: 1/1\n",
-      "\nPosition N\xA7 2:\n" + lines[1] + "\n",
-      "Solution NOT FOUND\nPartial results: 1/2\n",
-      "\nPosition N\xA7 3:\n" + lines[2] + "\n",
-      "Solution NOT FOUND\nPartial results: 1/3\n",
-      "\nFINAL RESULTS:\n---------------\n\n"
-      "Found positions            -> 1 (33.333336%)\n"
-      "Not found positions        -> 2 (66.666672%)\n"
-      "-----------------------------\n"
-      "Total positions            -> 3 (100.00%)\n"
-      "Total time                 -> ",
-      " seg.\n\n"};
+  std::vector<std::string> expected = {"EPD Filename: Seconds per position: ",
+                                       "\nPosition N\xA7 1:\n" + lines[0] + "\n",
+                                       "Solution FOUND\nPartial results: 1/1\n",
+                                       "\nPosition N\xA7 2:\n" + lines[1] + "\n",
+                                       "Solution NOT FOUND\nPartial results: 1/2\n",
+                                       "\nPosition N\xA7 3:\n" + lines[2] + "\n",
+                                       "Solution NOT FOUND\nPartial results: 1/3\n",
+                                       "\nFINAL RESULTS:\n---------------\n\n"
+                                       "Found positions            -> 1 (33.333336%)\n"
+                                       "Not found positions        -> 2 (66.666672%)\n"
+                                       "-----------------------------\n"
+                                       "Total positions            -> 3 (100.00%)\n"
+                                       "Total time                 -> ",
+                                       " seg.\n\n"};
   size_t at = 0;
   for (const std::string& piece : expected) {
     const size_t found = printed.find(piece, at);
-    ASSERT_NE(found, std::string::npos) << "missing, in order: " << piece << "\n--- in:\n" << printed;
+    ASSERT_NE(found, std::string::npos) << "missing, in order: " << piece << "\n--- in:\n"
+                                        << printed;
     at = found + piece.size();
   }
   EXPECT_EQ(at, printed.size());
@@ -111,9 +111,9 @@ TEST_F(EpdRun, EdgesOfASuite) {
   // The move from the start position (the last two lines) is the engine's own choice.
   const size_t fifth = masked.find("\n\nBrenvo's move: ");
   ASSERT_NE(fifth, std::string::npos);
-  masked = masked.substr(0, fifth) +
-           std::regex_replace(masked.substr(fifth), std::regex("Brenvo's move: [^ ]+ "),
-                              "Brenvo's move: ? ");
+  masked = masked.substr(0, fifth) + std::regex_replace(masked.substr(fifth),
+                                                        std::regex("Brenvo's move: [^ ]+ "),
+                                                        "Brenvo's move: ? ");
   EXPECT_EQ(masked, header("edges.epd", 1) + block(lines[0], "Ra8#", true) +
                         block(lines[1], "Ka2", true) + block(lines[2], "xxxx", false) +
                         block(lines[3], "xxxx", true) + block(lines[4], "?", false) +

@@ -25,8 +25,9 @@ class EvalTest : public ConsoleToolTest {
   static std::string pairReport(const std::string& a, const std::string& b) {
     const long first = scoreOf(a);
     const long second = scoreOf(b);
-    return a + "\n" + b + "\nEval1: " + std::to_string(first) + " - Eval2: " +
-           std::to_string(second) + " - " + (first == second ? "GOOD" : "WRONG") + "\n";
+    return a + "\n" + b + "\nEval1: " + std::to_string(first) +
+           " - Eval2: " + std::to_string(second) + " - " + (first == second ? "GOOD" : "WRONG") +
+           "\n";
   }
   static std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -81,9 +82,8 @@ TEST_F(EvalTest, ALineThatIsNoFenIsEvaluatedAsTheStartPosition) {
             std::string(kPrompt) +
                 "FEN error: There isn't white king\n"
                 "FEN error: There isn't black king\n" +
-                lines[0] + "\n" + lines[1] + "\nEval1: " + std::to_string(start) +
-                " - Eval2: " + std::to_string(second) + " - " +
-                (start == second ? "GOOD" : "WRONG") + "\n\n");
+                lines[0] + "\n" + lines[1] + "\nEval1: " + std::to_string(start) + " - Eval2: " +
+                std::to_string(second) + " - " + (start == second ? "GOOD" : "WRONG") + "\n\n");
 }
 
 TEST_F(EvalTest, LongLinesAreReadWholeAndKeepThePairsInStep) {

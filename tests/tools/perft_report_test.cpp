@@ -53,7 +53,8 @@ uint64_t sumOfDivideEntries(const std::string& report) {
     at += 4;
     while (at < report.size() && report[at] == ' ') ++at;
     uint64_t value = 0;
-    while (at < report.size() && std::isdigit((unsigned char)report[at])) value = value * 10 + (report[at++] - '0');
+    while (at < report.size() && std::isdigit((unsigned char)report[at]))
+      value = value * 10 + (report[at++] - '0');
     sum += value;
   }
   return sum;
@@ -102,9 +103,10 @@ TEST(PerftReport, DivideLineAndSummary) {
   // and two blanks on one line, then the summary.
   const std::string report = withoutTime(perftReport("k7/8/8/8/8/8/8/K6R w - - 0 1", 1, true));
   EXPECT_EQ(report.substr(0, 40), " h1h8 ->         1   h1h7 ->         1  ");
-  EXPECT_NE(report.find(" a1b1 ->         1  \nResults for divide 1\nDepth Nodes          Total nodes\n"
-                        "   1  16             16\ntelluser Nodes: 16 - Time: T\n"),
-            std::string::npos)
+  EXPECT_NE(
+      report.find(" a1b1 ->         1  \nResults for divide 1\nDepth Nodes          Total nodes\n"
+                  "   1  16             16\ntelluser Nodes: 16 - Time: T\n"),
+      std::string::npos)
       << report;
 }
 
@@ -117,7 +119,8 @@ TEST(PerftReport, DivideSplitsTheCountAndShowsIllegalRootMovesAsZero) {
   const uint64_t sum = sumOfDivideEntries(report);
   Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   EXPECT_EQ(sum, perftOf(p, 2));
-  EXPECT_NE(report.find("telluser Nodes: " + std::to_string(sum) + " - Time: T\n"), std::string::npos);
+  EXPECT_NE(report.find("telluser Nodes: " + std::to_string(sum) + " - Time: T\n"),
+            std::string::npos);
 }
 
 TEST(PerftReport, CopiesTheGivenPositionIntoTheSearchersPosition) {

@@ -49,18 +49,21 @@ TEST(StockfishOracle, RandomPlayoutsAgreeOnMovesChecksAndDepthThree) {
       }
       playout.play(position, static_cast<int>(playout.below(120)));
       const std::string fen = stockfishFen(position, fischerRandom);
-      const std::string where = std::string(fischerRandom ? "Fischer random " : "") + fen + " (seed " +
-                                std::to_string(seed) + ")";
+      const std::string where = std::string(fischerRandom ? "Fischer random " : "") + fen +
+                                " (seed " + std::to_string(seed) + ")";
 
       std::vector<std::string> ours;
-      for (Move m : legalMovesOf(position)) ours.push_back(stockfishMoveText(position, m, fischerRandom));
+      for (Move m : legalMovesOf(position))
+        ours.push_back(stockfishMoveText(position, m, fischerRandom));
       std::sort(ours.begin(), ours.end());
       std::vector<std::string> theirs;
-      ASSERT_TRUE(stockfish.legalMoves(fenCommand(fen), theirs)) << "no answer from stockfish for " << where;
+      ASSERT_TRUE(stockfish.legalMoves(fenCommand(fen), theirs))
+          << "no answer from stockfish for " << where;
       EXPECT_EQ(ours, theirs) << where;
 
       Stockfish::Diagram diagram;
-      ASSERT_TRUE(stockfish.describe(fenCommand(fen), diagram)) << "no answer from stockfish for " << where;
+      ASSERT_TRUE(stockfish.describe(fenCommand(fen), diagram))
+          << "no answer from stockfish for " << where;
       EXPECT_EQ(position.isInCheck(), !diagram.checkers.empty()) << where;
 
       const int64_t theirCount = stockfish.perft(fenCommand(fen), OracleDepth);
@@ -72,9 +75,9 @@ TEST(StockfishOracle, RandomPlayoutsAgreeOnMovesChecksAndDepthThree) {
   EXPECT_EQ(compared, 2 * PositionsPerKind);
 }
 
-// Random placements (two kings and up to eight other men, sliders the most, no castling, no en passant) that the
-// FEN reader takes: the same legal moves and the same perft count at depth 2. Such set-ups reach
-// what games seldom do, three or more checkers among them.
+// Random placements (two kings and up to eight other men, sliders the most, no castling, no en
+// passant) that the FEN reader takes: the same legal moves and the same perft count at depth 2.
+// Such set-ups reach what games seldom do, three or more checkers among them.
 TEST(StockfishOracle, RandomPlacementsAgreeOnMovesAndDepthTwo) {
   ASSERT_TRUE(Stockfish::installed()) << "no " << Stockfish::Path << ": apt-get install stockfish";
   initBoardOnce();
@@ -90,11 +93,13 @@ TEST(StockfishOracle, RandomPlacementsAgreeOnMovesAndDepthTwo) {
     for (char& c : board) c = 0;
     board[random.below(64)] = 'K';
     int s;
-    do s = static_cast<int>(random.below(64)); while (board[s]);
+    do s = static_cast<int>(random.below(64));
+    while (board[s]);
     board[s] = 'k';
     const int count = 1 + static_cast<int>(random.below(8));
     for (int i = 0; i < count; ++i) {
-      do s = static_cast<int>(random.below(64)); while (board[s]);
+      do s = static_cast<int>(random.below(64));
+      while (board[s]);
       const char man = men[random.below(16)];
       if ((man == 'P' || man == 'p') && (s < 8 || s >= 56)) continue;
       board[s] = man;
@@ -121,11 +126,13 @@ TEST(StockfishOracle, RandomPlacementsAgreeOnMovesAndDepthTwo) {
     for (Move m : legalMovesOf(position)) ours.push_back(stockfishMoveText(position, m, false));
     std::sort(ours.begin(), ours.end());
     std::vector<std::string> theirs;
-    ASSERT_TRUE(stockfish.legalMoves(fenCommand(fen), theirs)) << "no answer from stockfish for " << fen;
+    ASSERT_TRUE(stockfish.legalMoves(fenCommand(fen), theirs))
+        << "no answer from stockfish for " << fen;
     EXPECT_EQ(ours, theirs) << fen << " (seed " << random.seed() << ")";
     const int64_t theirCount = stockfish.perft(fenCommand(fen), 2);
     ASSERT_GE(theirCount, 0) << "no answer from stockfish for " << fen;
-    EXPECT_EQ(perftOf(position, 2), static_cast<uint64_t>(theirCount)) << fen << " (seed " << random.seed() << ")";
+    EXPECT_EQ(perftOf(position, 2), static_cast<uint64_t>(theirCount))
+        << fen << " (seed " << random.seed() << ")";
     inCheck += position.isInCheck();
     ++compared;
   }
@@ -156,13 +163,19 @@ TEST(StockfishOracle, MutatedFensAgreeOnMovesAndDepthTwo) {
     std::string board;
     for (char c : placement) {
       if (c == '/') continue;
-      if (c >= '1' && c <= '8') board.append(c - '0', '.');
-      else board += c;
+      if (c >= '1' && c <= '8')
+        board.append(c - '0', '.');
+      else
+        board += c;
     }
     const int s = static_cast<int>(random.below(64));
     switch (random.below(3)) {
-      case 0: if (board[s] != 'K' && board[s] != 'k') board[s] = '.'; break;
-      case 1: if (board[s] == '.') board[s] = men[random.below(10)]; break;
+      case 0:
+        if (board[s] != 'K' && board[s] != 'k') board[s] = '.';
+        break;
+      case 1:
+        if (board[s] == '.') board[s] = men[random.below(10)];
+        break;
       default: break;
     }
     placement.clear();
@@ -186,14 +199,16 @@ TEST(StockfishOracle, MutatedFensAgreeOnMovesAndDepthTwo) {
     if (random.below(4) == 0) {
       ep = std::string(1, static_cast<char>('a' + random.below(8))) + (white ? "6" : "3");
     }
-    const std::string fen = placement + (white ? " w " : " b ") + rights[random.below(10)] + " " + ep + " 0 1";
+    const std::string fen =
+        placement + (white ? " w " : " b ") + rights[random.below(10)] + " " + ep + " 0 1";
     if (!fenErrorsOf(fen).empty()) continue;  // refused by the reader's checks
     const std::string taken = stockfishFen(position, false);
     std::vector<std::string> ours;
     for (Move m : legalMovesOf(position)) ours.push_back(stockfishMoveText(position, m, false));
     std::sort(ours.begin(), ours.end());
     std::vector<std::string> theirs;
-    ASSERT_TRUE(stockfish.legalMoves(fenCommand(taken), theirs)) << "no answer from stockfish for " << fen;
+    ASSERT_TRUE(stockfish.legalMoves(fenCommand(taken), theirs))
+        << "no answer from stockfish for " << fen;
     EXPECT_EQ(ours, theirs) << fen << " taken as " << taken << " (seed " << random.seed() << ")";
     const int64_t theirCount = stockfish.perft(fenCommand(taken), 2);
     ASSERT_GE(theirCount, 0) << "no answer from stockfish for " << taken;
@@ -240,7 +255,8 @@ TEST(StockfishOracle, DriverGivesUpOnASilentProgram) {
   Stockfish::Diagram diagram;
   EXPECT_FALSE(silent.describe("startpos", diagram, 300));
   EXPECT_FALSE(silent.isReady(300));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 20.0);
   silent.quit();
   EXPECT_FALSE(silent.running());
