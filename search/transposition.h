@@ -80,13 +80,13 @@ struct TranspositionTable {
 
   // (storedMove and appendPvFromTable: search/transposition_pv.cpp)
   // The stored move of the position when it still fits the position (pseudo-legal), else 0.
-  Move storedMove(Position& position) const;
+  Move storedMove(Position& pos) const;
   // The fill in per mille.
   uint32_t hashFull() const;
   // Appends the continuation stored in the table from the position, at most limit - 1 moves;
   // coordinate 1 gives coordinate text, 0 SAN with move numbers (brackets around each move when
   // brackets is set). The position is unchanged afterwards.
-  void appendPvFromTable(Position& position, int32_t limit, std::string& text, bool brackets,
+  void appendPvFromTable(Position& pos, int32_t limit, std::string& text, bool brackets,
                          int coordinate);
 
   // The largest hashMB used; larger settings are capped to it (the byte count of the log note

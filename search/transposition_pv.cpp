@@ -6,48 +6,48 @@
 #include "board/position.h"
 #include "search/transposition.h"
 
-Move TranspositionTable::storedMove(Position& position) const {
+Move TranspositionTable::storedMove(Position& pos) const {
   if (!entries) return 0;
-  const uint64_t key = position.hashKey;
+  const uint64_t key = pos.hashKey;
   const HashEntry& bucket = bucketFor(key);
   if (bucket.depthKey == key) {
     const Move move = bucket.depthMove;
-    return (move != 0 && position.isPseudoLegal(move)) ? move : 0;
+    return (move != 0 && pos.isPseudoLegal(move)) ? move : 0;
   }
   if (bucket.alwaysKey == key) {
     const Move move = bucket.alwaysMove;
-    if (move != 0 && position.isPseudoLegal(move)) return move;
+    if (move != 0 && pos.isPseudoLegal(move)) return move;
   }
   return 0;
 }
 
-void TranspositionTable::appendPvFromTable(Position& position, int32_t limit, std::string& text,
+void TranspositionTable::appendPvFromTable(Position& pos, int32_t limit, std::string& text,
                                            bool brackets, int coordinate) {
   limit--;
   if (limit <= 0) return;
-  Move move = storedMove(position);
+  Move move = storedMove(pos);
   if (move == 0) return;
 
-  position.makeMove(&move, 0);
-  if (!position.isMoverInCheck()) {
+  pos.makeMove(&move, 0);
+  if (!pos.isMoverInCheck()) {
     if (coordinate == 1) {
       text += moveToCoordinate(move);
       text += ' ';
     } else {
-      if (position.sideToMove == Black) {  // White made the move
+      if (pos.sideToMove == Black) {  // White made the move
         char number[16];
-        std::snprintf(number, sizeof number, "%d.", position.ply / 2 + 1);
+        std::snprintf(number, sizeof number, "%d.", pos.ply / 2 + 1);
         text += number;
       }
       // The SAN is read in the position before the move.
-      position.unmakeMove();
-      const std::string san = moveToSan(position, move);
-      position.makeMove(&move, 0);
+      pos.unmakeMove();
+      const std::string san = moveToSan(pos, move);
+      pos.makeMove(&move, 0);
       if (brackets) text += " <";
       text += san;
       if (brackets) text += "> ";
     }
-    appendPvFromTable(position, limit, text, brackets, coordinate);
+    appendPvFromTable(pos, limit, text, brackets, coordinate);
   }
-  position.unmakeMove();
+  pos.unmakeMove();
 }

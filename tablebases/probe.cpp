@@ -24,25 +24,25 @@ constexpr uint32_t whiteCodes[5] = {WhitePawn, WhiteKnight, WhiteBishop, WhiteRo
 constexpr uint32_t blackCodes[5] = {BlackPawn, BlackKnight, BlackBishop, BlackRook, BlackQueen};
 }  // namespace
 
-bool TablebaseAccess::probeTablebases(Position& position, int32_t ply, int32_t& score) {
+bool TablebaseAccess::probeTablebases(Position& pos, int32_t ply, int32_t& score) {
   ++probes;
   uint32_t whiteList[16];
   uint32_t blackList[16];
   uint32_t counts[10];
   uint32_t most = 0;
   for (uint32_t type = 0; type < 5; ++type) {
-    fillPieceList(counts[type], whiteList, type, position.pieceBitboards[whiteCodes[type]]);
-    fillPieceList(counts[5 + type], blackList, type, position.pieceBitboards[blackCodes[type]]);
+    fillPieceList(counts[type], whiteList, type, pos.pieceBitboards[whiteCodes[type]]);
+    fillPieceList(counts[5 + type], blackList, type, pos.pieceBitboards[blackCodes[type]]);
     most |= counts[type] | counts[5 + type];
   }
   // No table holds more than three men of one type on a side.
   if (most > 3) return false;
   int32_t id = probing->findTableByMaterial(counts);
   if (id == 0) return false;
-  whiteList[15] = flipSquare[position.kingSquare[0]];
-  blackList[15] = flipSquare[position.kingSquare[1]];
+  whiteList[15] = flipSquare[pos.kingSquare[0]];
+  blackList[15] = flipSquare[pos.kingSquare[1]];
 
-  const bool whiteToMove = position.sideToMove == White;
+  const bool whiteToMove = pos.sideToMove == White;
   uint32_t side;
   const uint32_t* firstList;
   const uint32_t* secondList;
@@ -62,8 +62,7 @@ bool TablebaseAccess::probeTablebases(Position& position, int32_t ply, int32_t& 
   const TableDescriptor& descriptor = probing->tableDescriptor(id);
   if (!descriptor.registered[descriptor.symmetric ? 0 : side]) return false;
 
-  const uint32_t enPassant =
-      position.epSquare < 64 ? flipSquare[position.epSquare] : TablebaseNoEnPassant;
+  const uint32_t enPassant = pos.epSquare < 64 ? flipSquare[pos.epSquare] : TablebaseNoEnPassant;
   const uint64_t index = probing->tableIndex(id, side, firstList, secondList, enPassant, invert);
   const int32_t v = probing->probeTableValue(id, side, index);
   if (v == TablebaseNoAnswer) return false;
@@ -77,28 +76,28 @@ bool TablebaseAccess::probeTablebases(Position& position, int32_t ply, int32_t& 
   return true;
 }
 
-void TablebaseAccess::reportTablebaseMoves(Position& position) {
+void TablebaseAccess::reportTablebaseMoves(Position& pos) {
   Move moves[256];
-  const bool inCheck = position.isInCheck();
+  const bool inCheck = pos.isInCheck();
   if (inCheck) {
-    position.generateEvasions(moves);
+    pos.generateEvasions(moves);
   } else {
-    position.generateCaptures(moves);
-    position.generateQuietMoves(moves);
+    pos.generateCaptures(moves);
+    pos.generateQuietMoves(moves);
   }
-  const int32_t count = int32_t(position.moveCount);
+  const int32_t count = int32_t(pos.moveCount);
   for (int32_t i = 0; i < count; ++i) {
-    position.makeMove(moves, i);
-    if (!inCheck && position.isMoverInCheck()) {
-      position.unmakeMove();
+    pos.makeMove(moves, i);
+    if (!inCheck && pos.isMoverInCheck()) {
+      pos.unmakeMove();
       continue;
     }
     int32_t score = 0;
     const std::string text = moveToCoordinate(moves[i]);
-    if (probeTablebases(position, 1, score))
+    if (probeTablebases(pos, 1, score))
       output(engine, "%s -> %d\n", text.c_str(), score);
     else
       output(engine, "%s -> %s\n", text.c_str(), TablebaseNoAnswerText);
-    position.unmakeMove();
+    pos.unmakeMove();
   }
 }

@@ -32,9 +32,9 @@ struct TablebaseAccess {
   void allocateCache(uint32_t bytes);
   // The tablebase score of the position from the side to move's view, mate distances counted
   // from ply. False (score untouched) when the tables give no answer. Allocates nothing.
-  bool probeTablebases(Position& position, int32_t ply, int32_t& score);
+  bool probeTablebases(Position& pos, int32_t ply, int32_t& score);
   // The WinBoard "tbrep" report: "move -> score" for every legal move, through output.
-  void reportTablebaseMoves(Position& position);
+  void reportTablebaseMoves(Position& pos);
 
   // Puts another probing code in place (tests); gives back the one that was in use.
   TablebaseProbing* setProbing(TablebaseProbing* replacement);

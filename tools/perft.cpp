@@ -49,12 +49,12 @@ void Searcher::runPerft(Position& pos, int32_t depth) {
 namespace {
 
 // The moves of the side to move: evasions in check, else captures then quiet moves.
-inline bool generatePerftMoves(Position& p, Move* moves) {
-  const bool inCheck = p.isInCheck();
+inline bool generatePerftMoves(Position& pos, Move* moves) {
+  const bool inCheck = pos.isInCheck();
   if (inCheck) {
-    p.generateEvasions(moves);
+    pos.generateEvasions(moves);
   } else {
-    p.generateAllMoves(moves);
+    pos.generateAllMoves(moves);
   }
   return inCheck;
 }
@@ -66,16 +66,17 @@ inline bool generatePerftMoves(Position& p, Move* moves) {
 // and is skipped. These are the squares of such men (a file or rank only counts when an enemy
 // rook or queen stands on one of the king's files or ranks, a diagonal likewise for bishops
 // and queens), with the king's own square (its moves, castling included, start there).
-inline Bitboard kingLineMen(const Position& p) {
-  const uint32_t e = p.sideToMove & 1;  // enemy code of a kind = its white code + e
-  const Bitboard own = e ? p.occupiedWhite : p.occupiedBlack;
-  const int king = p.kingSquare[e ^ 1];
-  const Bitboard* pb = p.pieceBitboards;
-  const Bitboard queens = pb[WhiteQueen + e];
+inline Bitboard kingLineMen(const Position& pos) {
+  const uint32_t e = pos.sideToMove & 1;  // the enemy is colour e ^ 1
+  const Bitboard own = e ? pos.occupiedWhite : pos.occupiedBlack;
+  const int king = pos.kingSquare[e ^ 1];
+  const Bitboard* pb = pos.pieceBitboards;
+  const Bitboard queens = pb[pieceCode(WhiteQueen, e ^ 1)];
   Bitboard men = setMask[king];
-  if (rookEmptyAttacks[king] & (pb[WhiteRook + e] | queens)) men |= p.rookAttacksFrom(king) & own;
-  if (bishopEmptyAttacks[king] & (pb[WhiteBishop + e] | queens)) {
-    men |= p.bishopAttacksFrom(king) & own;
+  if (rookEmptyAttacks[king] & (pb[pieceCode(WhiteRook, e ^ 1)] | queens))
+    men |= pos.rookAttacksFrom(king) & own;
+  if (bishopEmptyAttacks[king] & (pb[pieceCode(WhiteBishop, e ^ 1)] | queens)) {
+    men |= pos.bishopAttacksFrom(king) & own;
   }
   return men;
 }
@@ -87,38 +88,38 @@ inline bool mayExposeKing(Move m, Bitboard kingLines) {
 }
 
 // Whether the side that has just moved (the enemy of the side to move now) is in check.
-inline bool moverInCheck(const Position& p) {
-  return moveDetail::kingAttacked(p, (p.sideToMove & 1) ^ 1);
+inline bool moverInCheck(const Position& pos) {
+  return moveDetail::kingAttacked(pos, (pos.sideToMove & 1) ^ 1);
 }
 
 // Whether the move just made (m) left the mover's king attacked; inCheck and kingLines describe
 // the position before it.
-inline bool leftKingAttacked(const Position& p, Move m, bool inCheck, Bitboard kingLines) {
+inline bool leftKingAttacked(const Position& pos, Move m, bool inCheck, Bitboard kingLines) {
   if (inCheck || !mayExposeKing(m, kingLines)) return false;  // evasions are all legal
-  return moverInCheck(p);
+  return moverInCheck(pos);
 }
 
 // The last ply: the number of legal moves, each made and taken back.
-uint64_t countLegalLeaves(Position& p) {
+uint64_t countLegalLeaves(Position& pos) {
   Move moves[256];
-  const bool inCheck = generatePerftMoves(p, moves);
-  const int32_t count = (int32_t)p.moveCount;
+  const bool inCheck = generatePerftMoves(pos, moves);
+  const int32_t count = (int32_t)pos.moveCount;
   uint64_t legal = 0;
   if (inCheck) {
     // Every evasion is legal: each is made and taken back, none is tested.
     for (int32_t i = 0; i < count; ++i) {
-      p.makeMove(moves, i);
+      pos.makeMove(moves, i);
       ++legal;
-      p.unmakeMove();
+      pos.unmakeMove();
     }
     return legal;
   }
-  const Bitboard kingLines = kingLineMen(p);
+  const Bitboard kingLines = kingLineMen(pos);
   for (int32_t i = 0; i < count; ++i) {
     const Move m = moves[i];
-    p.makeMove(moves, i);
-    legal += !(mayExposeKing(m, kingLines) && moverInCheck(p));
-    p.unmakeMove();
+    pos.makeMove(moves, i);
+    legal += !(mayExposeKing(m, kingLines) && moverInCheck(pos));
+    pos.unmakeMove();
   }
   return legal;
 }
@@ -126,23 +127,23 @@ uint64_t countLegalLeaves(Position& p) {
 }  // namespace
 
 void Searcher::countPerftNodes(int32_t ply) {
-  Position& p = *position;
+  Position& pos = *position;
   if (ply + 1 >= perftDepth) {
-    perftCounts[ply] += countLegalLeaves(p);
+    perftCounts[ply] += countLegalLeaves(pos);
     return;
   }
   Move moves[256];
-  const bool inCheck = generatePerftMoves(p, moves);
-  const int32_t count = (int32_t)p.moveCount;
-  const Bitboard kingLines = inCheck ? 0 : kingLineMen(p);
+  const bool inCheck = generatePerftMoves(pos, moves);
+  const int32_t count = (int32_t)pos.moveCount;
+  const Bitboard kingLines = inCheck ? 0 : kingLineMen(pos);
   for (int32_t i = 0; i < count; ++i) {
     const Move m = moves[i];
-    p.makeMove(moves, i);
-    if (!leftKingAttacked(p, m, inCheck, kingLines)) {
+    pos.makeMove(moves, i);
+    if (!leftKingAttacked(pos, m, inCheck, kingLines)) {
       ++perftCounts[ply];
       countPerftNodes(ply + 1);
     }
-    p.unmakeMove();
+    pos.unmakeMove();
   }
 }
 
@@ -157,29 +158,29 @@ void Searcher::runDivide(Position& pos, int32_t depth) {
   if (depth < 0 || depth > MaxPerftDepth) return;
   preparePerft(*this, pos, depth);
   const uint32_t start = currentTime();
-  Position& p = *position;
+  Position& root = *position;  // the searcher's copy of pos
   Move moves[256];
-  if (p.isInCheck()) {
-    p.generateEvasions(moves);
+  if (root.isInCheck()) {
+    root.generateEvasions(moves);
   } else {
-    p.generateCaptures(moves);
-    p.generateQuietMoves(moves);
+    root.generateCaptures(moves);
+    root.generateQuietMoves(moves);
   }
-  const int32_t count = (int32_t)p.moveCount;
+  const int32_t count = (int32_t)root.moveCount;
   for (int32_t i = 0; i < count; ++i) {
-    p.makeMove(moves, i);
+    root.makeMove(moves, i);
     const std::string text = moveToCoordinate(moves[i]);
     uint64_t found = 0;
-    p.sideToMove ^= 1;
-    const bool attacked = p.isInCheck();
-    p.sideToMove ^= 1;
+    root.sideToMove ^= 1;
+    const bool attacked = root.isInCheck();
+    root.sideToMove ^= 1;
     if (!attacked) {
       const uint64_t before = perftCounts[depth];
       ++perftCounts[1];
       if (2 < perftDepth) countDivideNodes(2);
       found = perftCounts[depth] - before;
     }
-    p.unmakeMove();
+    root.unmakeMove();
     output(engine, "%5s -> %9" PRIu64 "  ", text.c_str(), found);
   }
   const uint32_t elapsed = elapsedTime(start);

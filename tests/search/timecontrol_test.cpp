@@ -324,11 +324,24 @@ TEST(SearchStats, ThirtySevenCountersEachAddedOnItsOwn) {
   }
 }
 
-TEST(SearchStats, NodeCountRunsPast32Bits) {
-  SearchStats stats;
-  stats.nodes = 0xFFFFFFFFull;
-  ++stats.nodes;
-  EXPECT_EQ(stats.nodes, 0x100000000ull);
+// The EPD runner sums the records of its searches: the node totals add up past 32 bits, every
+// counter is summed, and the poll mark is not a statistic.
+TEST(SearchStats, AddSumsEveryCounterAndTheNodesPast32Bits) {
+  SearchStats total, one;
+  total.nodes = 3000000000ull;
+  total.qNodes = 7;
+  total.nextPoll = 11;
+  one.nodes = 3000000000ull;
+  one.qNodes = 5;
+  one.ttHits = 2;
+  one.fullWindowSearches = 9;
+  one.nextPoll = 99;
+  total.add(one);
+  EXPECT_EQ(total.nodes, 6000000000ull);
+  EXPECT_EQ(total.qNodes, 12u);
+  EXPECT_EQ(total.ttHits, 2u);
+  EXPECT_EQ(total.fullWindowSearches, 9u);
+  EXPECT_EQ(total.nextPoll, 11u);
 }
 
 TEST(Searcher, StartValues) {
