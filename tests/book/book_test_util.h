@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the book tests: a log that tests can read, streams that count and fail reads,
-// and set-up of the engine's one position.
+// Helpers of the book tests: streams that count and fail reads, and set-up of the engine's one
+// position; the log is read through CapturedLog.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,42 +16,9 @@
 #include "engine/settings.h"
 #include "search/searcher.h"
 #include "tests/support/book_writer.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/chess_text.h"
 #include "tests/support/temp_dir.h"
-
-// An engine whose log is an open temporary file, installed as the global engine for the life
-// of the object.
-class LogCapture {
- public:
-  LogCapture() : previous(engine) {
-    owner.log->file = tmpfile();
-    owner.log->isOpen = owner.log->file != nullptr;
-    engine = &owner;
-  }
-  ~LogCapture() { engine = previous; }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  Engine& object() { return owner; }
-  // Everything logged so far.
-  std::string text() {
-    std::string out;
-    FILE* file = owner.log->file;
-    if (!file) return out;
-    fflush(file);
-    long end = ftell(file);
-    rewind(file);
-    out.resize(static_cast<size_t>(end));
-    size_t got = fread(&out[0], 1, out.size(), file);
-    out.resize(got);
-    fseek(file, 0, SEEK_END);
-    return out;
-  }
-
- private:
-  Engine owner;
-  Engine* previous;
-};
 
 // A file stream that counts its reads and can fail one of them, or act before one of them.
 class ProbeStream : public BookStream {

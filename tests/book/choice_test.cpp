@@ -112,9 +112,9 @@ TEST_F(BookChoice, HugeCountsNeitherWrapNorLoseToSmallMoves) {
       .add(childKey(pos, order[5]), 4000000000u, 0, 0, 1)
       .add(childKey(pos, order[9]), 0, 4000000000u, 4294967295u);
   write(writer);
-  LogCapture log;
+  CapturedLog log;
   for (uint32_t seed = 0; seed < 200; ++seed) ASSERT_EQ(choose(pos, seed), order[5]) << seed;
-  const std::string text = log.text();
+  const std::string text = log.textSinceStart();
   const std::string c5 = moveToCoordinate(order[5]), c9 = moveToCoordinate(order[9]);
   EXPECT_NE(text.find("## This position has been played 12294967305 times\n"), std::string::npos)
       << text.substr(0, 400);
@@ -153,12 +153,12 @@ TEST_F(BookChoice, ResultsAndAnnotationsMakeTheScore) {
     BookWriter writer;
     writer.addChild(pos, c.move, c.whiteWins, c.blackWins, c.draws, c.annotation);
     write(writer);
-    LogCapture log;
+    CapturedLog log;
     EXPECT_EQ(moveToCoordinate(choose(pos, 1)), c.move);
     char line[200];
     snprintf(line, sizeof line, "## (%s%s) + %5u - %5u = %5u score %5ld\n", c.move, c.shown,
              c.whiteWins, c.blackWins, c.draws, c.score);
-    EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
+    EXPECT_NE(log.textSinceStart().find(line), std::string::npos) << log.textSinceStart();
   }
 }
 
@@ -176,28 +176,28 @@ TEST_F(BookChoice, TheLogShowsTheConsultationLineByLine) {
       candidates += "## (d2d4!) +    20 -    10 =     1 score    30\n";
   }
   {
-    LogCapture log;
+    CapturedLog log;
     const Move move = choose(pos, 3);
     EXPECT_TRUE(moveToCoordinate(move) == "e2e4" || moveToCoordinate(move) == "d2d4");
-    EXPECT_EQ(log.text(),
+    EXPECT_EQ(log.textSinceStart(),
               "## This position has been played 49 times\n"
               "## and there are 2 possible moves in the book\n" +
                   candidates);
   }
   {
     Position& later = newGameAfter("g1f3");
-    LogCapture log;
+    CapturedLog log;
     EXPECT_EQ(choose(later, 3), 0u);
-    EXPECT_EQ(log.text(), "## This position don't have moves in the book\n");
+    EXPECT_EQ(log.textSinceStart(), "## This position don't have moves in the book\n");
   }
   {
-    LogCapture log;
+    CapturedLog log;
     fixBookSeed(3);
     OpeningBook book(dir.file("missing.bin"));
     Move move = 5;
     EXPECT_EQ(book.chooseBookMove(move, newGameAfter("")), 0u);
     EXPECT_EQ(move, 0u);
-    EXPECT_EQ(log.text(), "## I can't open file " + dir.file("missing.bin") + "!\n");
+    EXPECT_EQ(log.textSinceStart(), "## I can't open file " + dir.file("missing.bin") + "!\n");
   }
 }
 

@@ -78,12 +78,11 @@ TEST_F(BookGate, ClosedGateConsultsNothing) {
     newGameAfter("");
     c.set();
     markSearcher();
-    LogCapture log;
-    log.object().protocolKind = ProtocolKind::WB;
+    CapturedLog log(ProtocolKind::WB);
     CaptureStdout();
     EXPECT_EQ(playBookMove(position), 0u);
     EXPECT_EQ(GetCapturedStdout(), "");
-    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(log.textSinceStart(), "");
     expectSearcherUntouched();
   }
   // The same position with the gate open plays from the book.
@@ -113,8 +112,7 @@ TEST_F(BookGate, ABookMoveSetsTheSearcherAndSpeaksOnlyUnderWinBoard) {
     Position& pos = newGameAfter(c.moves);
     const uint64_t key = pos.hashKey;
     markSearcher();
-    LogCapture log;
-    log.object().protocolKind = c.kind;
+    CapturedLog log(c.kind);
     CaptureStdout();
     const Move move = playBookMove(pos);
     EXPECT_EQ(GetCapturedStdout(), c.printed);
@@ -160,19 +158,20 @@ TEST_F(BookGate, ALineThatRepeatsAThirdTimeClosesTheBookForTheGame) {
   Position& pos = newGameAfter(shuffle);
   markSearcher();
   {
-    LogCapture log;
+    CapturedLog log;
     EXPECT_EQ(playBookMove(pos), 0u);
     EXPECT_EQ(pos.bookGate, 70);
     expectSearcherUntouched();
     // The statistics pass counted ...e5 only: the third occurrence is passed over.
-    EXPECT_NE(log.text().find("and there are 1 possible moves in the book"), std::string::npos);
+    EXPECT_NE(log.textSinceStart().find("and there are 1 possible moves in the book"),
+              std::string::npos);
   }
   // Later book positions of the same game are not consulted.
   playCoordinateMoves(pos, "e7e5");
   {
-    LogCapture log;
+    CapturedLog log;
     EXPECT_EQ(playBookMove(pos), 0u);
-    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(log.textSinceStart(), "");
   }
   // A new game opens the gate again.
   Position& fresh = newGameAfter("");
@@ -211,11 +210,11 @@ TEST_F(BookGate, FilesThatAreNoBooksGiveNoMove) {
     }
     Position& pos = newGameAfter("");
     markSearcher();
-    LogCapture log;
+    CapturedLog log;
     EXPECT_EQ(playBookMove(pos), 0u);
     expectSearcherUntouched();
     EXPECT_EQ(pos.bookGate, 0);
-    const std::string text = log.text();
+    const std::string text = log.textSinceStart();
     if (c.logsCannotOpen) {
       EXPECT_EQ(text, "## I can't open file libro.bin!\n");
     } else {
@@ -261,13 +260,14 @@ TEST_F(BookGate, FailingReadsAndAFileCutShortGiveABookMoveOrNone) {
       ASSERT_EQ(truncate(path.c_str(), 0), 0);
     }
   };
-  LogCapture log;
+  CapturedLog log;
   OpeningBook book(path, std::unique_ptr<BookStream>(cutter));
   Move move = 77;
   EXPECT_EQ(book.chooseBookMove(move, pos), 0u);
   EXPECT_EQ(move, 0u);
-  EXPECT_NE(log.text().find("and there are 5 possible moves in the book\n"), std::string::npos);
-  EXPECT_EQ(log.text().find("score"), std::string::npos);
+  EXPECT_NE(log.textSinceStart().find("and there are 5 possible moves in the book\n"),
+            std::string::npos);
+  EXPECT_EQ(log.textSinceStart().find("score"), std::string::npos);
   EXPECT_EQ(cutter->reads, total / 2 + 1);
 }
 

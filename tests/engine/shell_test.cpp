@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "protocols/extra.h"
 #include "protocols/protocol.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/stdin_pipe.h"
 #include "tests/support/temp_dir.h"
 
@@ -76,6 +77,7 @@ class ShellTest : public ::testing::Test {
     engine = new Engine();
   }
   void TearDown() override {
+    capture.reset();
     delete engine;
     engine = nullptr;
     for (ProtocolKind kind : {ProtocolKind::Extra, ProtocolKind::UCI, ProtocolKind::WB})
@@ -84,19 +86,11 @@ class ShellTest : public ::testing::Test {
     settings = savedSettings;
   }
   void openLog() {
-    settings.createLog = true;
-    settings.logInSingleFile = false;
-    settings.logFolder = "logs\\";
-    engine->log->open();
+    capture = std::make_unique<CapturedLog>(*engine);
     ASSERT_TRUE(engine->log->isOpen);
   }
-  // The log so far, without its header.
-  std::string logBody() {
-    if (engine && engine->log && engine->log->file) fflush(engine->log->file);
-    std::string text = readWholeFile(dir.file("logs/log00000.txt"));
-    size_t start = text.find("\n\n");
-    return start == std::string::npos ? text : text.substr(start + 2);
-  }
+  // The log so far.
+  std::string logBody() { return capture ? capture->textSinceStart() : ""; }
   void startWith(Protocol* protocol, ProtocolKind kind) {
     engine->protocol = protocol;
     engine->protocolKind = kind;
@@ -111,6 +105,7 @@ class ShellTest : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<WorkingFolder> here;
   Settings savedSettings;
+  std::unique_ptr<CapturedLog> capture;  // the engine's log, once a test opens it
 };
 
 TEST_F(ShellTest, ReadingLoopHandsOutWholeLines) {

@@ -2,10 +2,9 @@
 // and the exit on a failed allocation.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/engine.h"
@@ -15,6 +14,7 @@
 #include "eval/pawnhash.h"
 #include "search/searcher.h"
 #include "tests/support/allocation_failure.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,34 +42,22 @@ class Caches : public ::testing::Test {
  protected:
   void SetUp() override {
     saved = settings;
-    engine = new Engine();
-    logFile = tmpfile();
-    ASSERT_NE(logFile, nullptr);
-    engine->log->file = logFile;
-    engine->log->isOpen = true;
+    capture = std::make_unique<CapturedLog>();
+    ASSERT_TRUE(capture->ok());
     searchStats.clear();
   }
   void TearDown() override {
-    delete engine;
-    engine = nullptr;
+    capture.reset();
     settings = saved;
     // Leave small tables behind for the next test.
     evalCache.release();
     pawnHash.release();
     searchStats.clear();
   }
-  std::string takeLog() {
-    fflush(logFile);
-    long end = ftell(logFile);
-    std::string text(size_t(end), '\0');
-    rewind(logFile);
-    text.resize(fread(&text[0], 1, text.size(), logFile));
-    rewind(logFile);
-    if (ftruncate(fileno(logFile), 0) != 0) ADD_FAILURE() << "cannot empty the log";
-    return text;
-  }
+  // What the log received since the last call.
+  std::string takeLog() { return capture->takeNewText(); }
   Settings saved;
-  FILE* logFile = nullptr;
+  std::unique_ptr<CapturedLog> capture;  // the engine object and its log
 };
 
 TEST_F(Caches, EntryCountsAndLogLines) {

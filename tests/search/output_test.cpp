@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "search/searcher.h"
 #include "search/transposition.h"
 #include "tablebases/tablebaseaccess.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/chess_text.h"
 
 namespace {
@@ -139,11 +141,8 @@ class SearchOutput : public ::testing::Test {
     transpositionTable.age = 1;
     setHashFull(123);
 
-    engine = new Engine();
-    logFile = tmpfile();
-    ASSERT_NE(logFile, nullptr);
-    engine->log->file = logFile;
-    engine->log->isOpen = true;
+    capture = std::make_unique<CapturedLog>();
+    ASSERT_TRUE(capture->ok());
 
     position.setFromFen(StartFen);
     std::memset(position.pvTable, 0, sizeof position.pvTable);
@@ -166,8 +165,7 @@ class SearchOutput : public ::testing::Test {
 
   void TearDown() override {
     hold.reset();
-    delete engine;  // closes the log file
-    engine = nullptr;
+    capture.reset();
     searchStats.clear();
     transpositionTable.clear();
     settings.extraInfo = true;
@@ -202,20 +200,9 @@ class SearchOutput : public ::testing::Test {
   }
 
   // What the log received since the last call.
-  std::string logged() {
-    fflush(logFile);
-    const long end = ftell(logFile);
-    std::string text(size_t(end - readFrom), '\0');
-    fseek(logFile, readFrom, SEEK_SET);
-    const size_t got = fread(&text[0], 1, text.size(), logFile);
-    text.resize(got);
-    fseek(logFile, 0, SEEK_END);
-    readFrom = end;
-    return text;
-  }
+  std::string logged() { return capture->takeNewText(); }
 
-  FILE* logFile = nullptr;
-  long readFrom = 0;
+  std::unique_ptr<CapturedLog> capture;  // the engine object and its log
   std::optional<ClockHold> hold;
 };
 

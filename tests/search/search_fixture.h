@@ -21,6 +21,7 @@
 #include "protocols/protocol.h"
 #include "search/searcher.h"
 #include "search/transposition.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/chess_text.h"
 #include "tests/support/stdin_pipe.h"
 
@@ -99,38 +100,22 @@ class SearchTest : public ::testing::Test {
     searcher.nodeLimit = 0;
     searcher.depthCap = 0;
     timeControl.clear();
-    if (engine) {
-      delete engine;  // deletes the stand-in protocol and closes the log file
-      engine = nullptr;
-    }
+    capture.reset();  // deletes the engine object with its stand-in protocol
   }
 
   // An engine object with a stand-in protocol of the kind; its log goes to a temporary file.
   void useProtocol(ProtocolKind kind) {
-    if (!engine) {
-      engine = new Engine();
-      protocol = new StandInProtocol(engine);
-      engine->protocol = protocol;
-      logFile = tmpfile();
-      ASSERT_NE(logFile, nullptr);
-      engine->log->file = logFile;
-      engine->log->isOpen = true;
+    if (!capture) {
+      capture = std::make_unique<CapturedLog>();
+      protocol = new StandInProtocol(&capture->engine());
+      capture->engine().protocol = protocol;
+      ASSERT_TRUE(capture->ok());
     }
     engine->protocolKind = kind;
   }
 
   // The log so far (every output line and every note).
-  std::string logText() {
-    if (!logFile) return "";
-    fflush(logFile);
-    long end = ftell(logFile);
-    std::string text(size_t(end), '\0');
-    rewind(logFile);
-    size_t got = fread(&text[0], 1, text.size(), logFile);
-    text.resize(got);
-    fseek(logFile, 0, SEEK_END);
-    return text;
-  }
+  std::string logText() { return capture ? capture->textSinceStart() : ""; }
 
   static void emptyTables() {
     transpositionTable.clear();
@@ -170,7 +155,7 @@ class SearchTest : public ::testing::Test {
 
   StdinPipe input;
   StandInProtocol* protocol = nullptr;
-  FILE* logFile = nullptr;
+  std::unique_ptr<CapturedLog> capture;  // the engine object and its log, once a protocol is used
 };
 
 }  // namespace searchtest

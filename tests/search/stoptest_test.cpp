@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/log.h"
 #include "protocols/protocol.h"
 #include "search/searcher.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/stdin_pipe.h"
 
 namespace {
@@ -32,14 +34,10 @@ class CheckStop : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(input.ok());
-    engine = new Engine();
+    capture = std::make_unique<CapturedLog>(ProtocolKind::UCI);
     protocol = new RecordingProtocol(engine);
     engine->protocol = protocol;
-    engine->protocolKind = ProtocolKind::UCI;
-    logFile = tmpfile();
-    ASSERT_NE(logFile, nullptr);
-    engine->log->file = logFile;
-    engine->log->isOpen = true;
+    ASSERT_TRUE(capture->ok());
 
     searchStats.clear();
     timeControl.clear();
@@ -53,8 +51,7 @@ class CheckStop : public ::testing::Test {
   }
 
   void TearDown() override {
-    delete engine;  // closes the log file and deletes the protocol
-    engine = nullptr;
+    capture.reset();  // deletes the engine object with its protocol
     searcher.stop = 0;
     searcher.mode = SearchMode::Idle;
     searchStats.clear();
@@ -62,16 +59,7 @@ class CheckStop : public ::testing::Test {
   }
 
   // What the log holds so far.
-  std::string logText() {
-    fflush(logFile);
-    long end = ftell(logFile);
-    std::string text(size_t(end), '\0');
-    rewind(logFile);
-    size_t got = fread(&text[0], 1, text.size(), logFile);
-    text.resize(got);
-    fseek(logFile, 0, SEEK_END);
-    return text;
-  }
+  std::string logText() { return capture->textSinceStart(); }
 
   // A spent budget: the search started 1000 centiseconds ago with 10 to spend.
   void spendBudget() {
@@ -87,7 +75,7 @@ class CheckStop : public ::testing::Test {
 
   StdinPipe input;
   RecordingProtocol* protocol = nullptr;
-  FILE* logFile = nullptr;
+  std::unique_ptr<CapturedLog> capture;  // the engine object and its log
 };
 
 TEST_F(CheckStop, FirstPollAtTheFirstNodeThenEvery20000) {

@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "search/searcher.h"
 #include "tests/support/allocation_failure.h"
+#include "tests/support/captured_log.h"
 
 namespace {
 
@@ -21,34 +22,6 @@ constexpr Move MoveB = makeMoveWord(62, 45, WhiteKnight);  // g1f3
 
 // Mate at ply p, seen from the root.
 constexpr int32_t mateIn(int32_t p) { return 32767 - p; }
-
-// Collects what logMessage writes while a test runs.
-class LogCapture {
- public:
-  LogCapture() {
-    engine = new Engine();
-    engine->log->file = std::tmpfile();
-    engine->log->isOpen = engine->log->file != nullptr;
-  }
-  ~LogCapture() {
-    if (engine->log->file) std::fclose(engine->log->file);
-    engine->log->file = nullptr;
-    engine->log->isOpen = false;
-    delete engine;
-    engine = nullptr;
-  }
-  std::string text() {
-    FILE* file = engine->log->file;
-    std::fflush(file);
-    long size = std::ftell(file);
-    std::rewind(file);
-    std::string result(static_cast<size_t>(size), '\0');
-    size_t got = std::fread(&result[0], 1, result.size(), file);
-    result.resize(got);
-    std::fseek(file, 0, SEEK_END);
-    return result;
-  }
-};
 
 class TranspositionTest : public ::testing::Test {
  protected:
@@ -82,12 +55,12 @@ TEST(TranspositionSizes, BucketCountsAndLogLines) {
       {3, 65536, "## Allocated 131072 hash entries = 2097152 bytes\n"},  // rounded down
   };
   for (const Case& c : cases) {
-    LogCapture log;
+    CapturedLog log;
     settings.hashMB = c.hashMB;
     TranspositionTable table;
     table.allocate();
     EXPECT_EQ(table.bucketCount, c.buckets) << c.hashMB;
-    EXPECT_EQ(log.text(), c.logLine) << c.hashMB;
+    EXPECT_EQ(log.textSinceStart(), c.logLine) << c.hashMB;
   }
   settings.hashMB = 1;
 }

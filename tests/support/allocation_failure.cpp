@@ -7,9 +7,7 @@
 
 #include <cstdio>
 
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/captured_log.h"
 
 void expectAllocationFailureExit(const std::function<void()>& setSizes,
                                  const std::function<void()>& allocate,
@@ -17,15 +15,11 @@ void expectAllocationFailureExit(const std::function<void()>& setSizes,
 #ifdef BRENVO_SANITIZED
   GTEST_SKIP() << "memory limits do not mix with the address sanitizer";
 #endif
-  TempDir folder;
-  const std::string logPath = folder.file("log.txt");
+  CapturedLog log;  // a fresh engine object for the child, which inherits it
   fflush(nullptr);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    engine = new Engine();
-    engine->log->file = fopen(logPath.c_str(), "w");
-    engine->log->isOpen = engine->log->file != nullptr;
     setSizes();
     // Room for what the process already holds, far from the size asked for.
     long pages = 0;
@@ -43,5 +37,5 @@ void expectAllocationFailureExit(const std::function<void()>& setSizes,
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(readWholeFile(logPath), expectedLog);
+  EXPECT_EQ(log.textSinceStart(), expectedLog);
 }

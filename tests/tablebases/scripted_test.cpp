@@ -203,10 +203,10 @@ TEST(TablebaseScripted, RegistrationResultInTheNote) {
     ScriptedTablebases stub;
     stub.registerResult = men;
     ScopedProbing swap(stub);
-    LogCapture log;
+    CapturedLog log(ProtocolKind::Extra);
     registerFolders("tables;more", 65536);
     EXPECT_EQ(tablebases.maxMen, uint32_t(men));
-    EXPECT_EQ(log.text(),
+    EXPECT_EQ(log.textSinceStart(),
               "## Checking for endgame tablebases in tables;more\n"
               "## Using " +
                   std::to_string(men) +

@@ -28,18 +28,19 @@ std::string allocatedNote(uint32_t bytes) {
 
 TEST(TablebaseStartup, FolderWithTablesRegistersAndSizesTheCache) {
   {
-    LogCapture log;
+    CapturedLog log(ProtocolKind::Extra);
     registerFolders(debianTables(), 1048576);
-    EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree + allocatedNote(1048576));
+    EXPECT_EQ(log.textSinceStart(),
+              checkingNote(debianTables()) + usingThree + allocatedNote(1048576));
     EXPECT_EQ(tablebases.maxMen, 3u);
     EXPECT_EQ(tablebases.cacheBytes, 1048576u);
     EXPECT_NE(tablebases.cache, nullptr);
     EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
   }
   {
-    LogCapture log(ProtocolKind::UCI);
+    CapturedLog log(ProtocolKind::UCI);
     registerFolders(debianTables(), 2000000);
-    EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree);
+    EXPECT_EQ(log.textSinceStart(), checkingNote(debianTables()) + usingThree);
     EXPECT_EQ(tablebases.cacheBytes, 2000000u);
     EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
   }
@@ -48,10 +49,10 @@ TEST(TablebaseStartup, FolderWithTablesRegistersAndSizesTheCache) {
 TEST(TablebaseStartup, NoTablesLeavesTheCacheAlone) {
   registerDebianTables();
   TempDir empty;
-  LogCapture log;
+  CapturedLog log(ProtocolKind::Extra);
   char* const buffer = tablebases.cache;
   registerFolders(empty.path(), 4096);
-  EXPECT_EQ(log.text(), checkingNote(empty.path()) + notFound);
+  EXPECT_EQ(log.textSinceStart(), checkingNote(empty.path()) + notFound);
   EXPECT_EQ(tablebases.maxMen, 0u);
   EXPECT_EQ(tablebases.cacheBytes, 1048576u);
   EXPECT_EQ(tablebases.cache, buffer);
@@ -61,21 +62,21 @@ TEST(TablebaseStartup, NoTablesLeavesTheCacheAlone) {
   tablebases.allocateCache(65536);
   EXPECT_EQ(tablebases.cacheBytes, 1048576u);
   EXPECT_EQ(tablebases.cache, buffer);
-  EXPECT_EQ(log.text(), checkingNote(empty.path()) + notFound);
+  EXPECT_EQ(log.textSinceStart(), checkingNote(empty.path()) + notFound);
 }
 
 TEST(TablebaseStartup, SameListTwiceDoesNothing) {
   TempDir folder;
   copyDebianTables(folder.path());
   tablebases.folders.clear();
-  LogCapture log;
+  CapturedLog log(ProtocolKind::Extra);
   tablebases.initTablebases(folder.path(), 1048576);
-  const std::string first = log.text();
+  const std::string first = log.textSinceStart();
   EXPECT_EQ(first, checkingNote(folder.path()) + usingThree + allocatedNote(1048576));
   ASSERT_EQ(unlink(folder.file("kqk.gtb.cp4").c_str()), 0);
   ASSERT_EQ(unlink(folder.file("krk.gtb.cp4").c_str()), 0);
   tablebases.initTablebases(folder.path(), 4096);
-  EXPECT_EQ(log.text(), first);
+  EXPECT_EQ(log.textSinceStart(), first);
   EXPECT_EQ(tablebases.maxMen, 3u);
   EXPECT_EQ(tablebases.cacheBytes, 1048576u);
 }
@@ -85,7 +86,7 @@ TEST(TablebaseStartup, EmptyListScansTheWorkingFolderEveryTime) {
   copyDebianTables(folder.path());
   WorkingFolder here(folder.path());
   tablebases.folders.clear();
-  LogCapture log;
+  CapturedLog log(ProtocolKind::Extra);
   tablebases.initTablebases("", 1048576);
   EXPECT_EQ(tablebases.maxMen, 3u);
   EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
@@ -96,8 +97,9 @@ TEST(TablebaseStartup, EmptyListScansTheWorkingFolderEveryTime) {
   tablebases.initTablebases("", 1048576);
   EXPECT_EQ(tablebases.maxMen, 0u);
   EXPECT_FALSE(probeFen(KqkFen, 1).answered);
-  EXPECT_EQ(log.text(), checkingNote("") + usingThree + allocatedNote(1048576) + checkingNote("") +
-                            usingThree + allocatedNote(65536) + checkingNote("") + notFound);
+  EXPECT_EQ(log.textSinceStart(), checkingNote("") + usingThree + allocatedNote(1048576) +
+                                      checkingNote("") + usingThree + allocatedNote(65536) +
+                                      checkingNote("") + notFound);
 }
 
 TEST(TablebaseStartup, FolderLists) {
@@ -177,9 +179,9 @@ TEST(TablebaseStartup, NewRegistrationDropsEverythingBefore) {
 }
 
 TEST(TablebaseStartup, ZeroBytesReleasesTheCache) {
-  LogCapture log;
+  CapturedLog log(ProtocolKind::Extra);
   registerFolders(debianTables(), 0);
-  EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree + allocatedNote(0));
+  EXPECT_EQ(log.textSinceStart(), checkingNote(debianTables()) + usingThree + allocatedNote(0));
   EXPECT_EQ(tablebases.cache, nullptr);
   EXPECT_EQ(tablebases.cacheBytes, 0u);
   const uint64_t hits = tablebases.hits;
@@ -194,21 +196,16 @@ TEST(TablebaseStartup, ZeroBytesReleasesTheCache) {
 
 // Runs body in a child process with a log; gives back its exit code and the log's text.
 std::pair<int, std::string> runInChild(const std::function<void()>& body) {
-  TempDir folder;
-  const std::string logPath = folder.file("log.txt");
+  CapturedLog log(ProtocolKind::Extra);  // the child inherits it
   fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    if (engine == nullptr) engine = new Engine();
-    engine->protocolKind = ProtocolKind::Extra;
-    engine->log->file = fopen(logPath.c_str(), "w");
-    engine->log->isOpen = engine->log->file != nullptr;
     body();
     _exit(98);
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return {-1, ""};
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readWholeFile(logPath)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), log.textSinceStart()};
 }
 
 TEST(TablebaseStartup, CacheBelowThirtyTwoBytesEndsTheProgram) {
@@ -220,9 +217,9 @@ TEST(TablebaseStartup, CacheBelowThirtyTwoBytesEndsTheProgram) {
         << bytes;
   }
   // Thirty-two bytes are taken (the library raises them to its own least size).
-  LogCapture log;
+  CapturedLog log(ProtocolKind::Extra);
   registerFolders(debianTables(), 32);
-  EXPECT_EQ(log.text(), checkingNote(debianTables()) + usingThree + allocatedNote(32));
+  EXPECT_EQ(log.textSinceStart(), checkingNote(debianTables()) + usingThree + allocatedNote(32));
   EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
 }
 

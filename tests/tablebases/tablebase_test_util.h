@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the tablebase tests: the Debian table folder, fresh registrations, and probes of a
-// FEN through the global tablebases.
+// FEN through the global tablebases; their log notes are read through CapturedLog.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "board/position.h"
 #include "engine/engine.h"
 #include "tablebases/tablebaseaccess.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/chess_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,28 +56,3 @@ inline ProbeResult probeFen(const char* fen, int32_t ply) {
   const bool answered = tablebases.probeTablebases(position, ply, score);
   return {answered, score};
 }
-
-// Collects the engine's log notes into a file of a temporary folder for the life of the object.
-class LogCapture {
- public:
-  explicit LogCapture(ProtocolKind kind = ProtocolKind::Extra) {
-    if (engine == nullptr) engine = new Engine();
-    engine->protocolKind = kind;
-    path_ = folder_.file("log.txt");
-    engine->log->file = fopen(path_.c_str(), "w");
-    engine->log->isOpen = engine->log->file != nullptr;
-  }
-  ~LogCapture() { engine->log->close(); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  // Everything written so far.
-  std::string text() {
-    fflush(engine->log->file);
-    return readWholeFile(path_);
-  }
-
- private:
-  TempDir folder_;
-  std::string path_;
-};

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "protocols/extra.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/chess_text.h"
 #include "tests/support/stdin_pipe.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +32,7 @@ class ConsoleToolTest : public ::testing::Test {
     engine->protocolKind = ProtocolKind::Extra;
   }
   void TearDown() override {
+    capture.reset();
     delete engine;
     engine = nullptr;
     here.reset();
@@ -80,16 +82,10 @@ class ConsoleToolTest : public ::testing::Test {
   }
 
   void openLog() {
-    settings.createLog = true;
-    settings.logInSingleFile = false;
-    settings.logFolder = "logs\\";
-    engine->log->open();
+    capture = std::make_unique<CapturedLog>(*engine);
     ASSERT_TRUE(engine->log->isOpen);
   }
-  std::string logText() {
-    if (engine && engine->log && engine->log->file) fflush(engine->log->file);
-    return readWholeFile(dir.file("logs/log00000.txt"));
-  }
+  std::string logText() { return capture ? capture->textSinceStart() : ""; }
 
   // The start position, as every test tool leaves the board.
   static bool atStartPosition() {
@@ -101,6 +97,7 @@ class ConsoleToolTest : public ::testing::Test {
   std::unique_ptr<WorkingFolder> here;
   Settings savedSettings;
   ExtraProtocol* tool = nullptr;
+  std::unique_ptr<CapturedLog> capture;  // the engine's log, once a test opens it
 };
 
 // The figures a run measures (times, node counts, rates, scores and depths) replaced by "#",

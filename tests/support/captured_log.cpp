@@ -1,0 +1,65 @@
+#include "tests/support/captured_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/log.h"
+
+CapturedLog::CapturedLog(ProtocolKind kind) : own_(new Engine()), target_(own_.get()) {
+  own_->protocolKind = kind;
+  previousGlobal_ = ::engine;
+  ::engine = own_.get();
+  attach();
+}
+
+CapturedLog::CapturedLog(Engine& target) : target_(&target) { attach(); }
+
+void CapturedLog::attach() {
+  Log* log = target_->log;
+  previousFile_ = log->file;
+  previousOpen_ = log->isOpen;
+  file_ = std::tmpfile();
+  if (file_) reader_ = dup(fileno(file_));
+  if (!file_ || reader_ < 0) ADD_FAILURE() << "no temporary file for the log";
+  log->file = file_;
+  log->isOpen = file_ != nullptr;
+}
+
+CapturedLog::~CapturedLog() {
+  if (own_) {
+    own_.reset();  // deletes its protocol object, then closes the log and its file
+    ::engine = previousGlobal_;
+  } else {
+    Log* log = target_->log;
+    // Unless the engine closed it already.
+    if (file_ && log->file == file_) std::fclose(file_);
+    log->file = previousFile_;
+    log->isOpen = previousOpen_;
+  }
+  if (reader_ >= 0) close(reader_);
+}
+
+std::string CapturedLog::textSinceStart() const {
+  std::string text;
+  if (reader_ < 0) return text;
+  if (target_->log && target_->log->file == file_) std::fflush(file_);
+  struct stat status;
+  if (fstat(reader_, &status) != 0) return text;
+  text.resize(size_t(status.st_size));
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = pread(reader_, &text[got], text.size() - got, off_t(got));
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+std::string CapturedLog::takeNewText() {
+  const std::string text = textSinceStart();
+  const std::string fresh = text.size() > taken_ ? text.substr(taken_) : std::string();
+  taken_ = text.size();
+  return fresh;
+}
