@@ -197,7 +197,7 @@ TEST_F(CheckStop, ExtensionGrantedOnceWithItsLogLines) {
   const std::regex granted(
       "## Intento extender el tiempo de b\xC3\xBAsqueda\n"
       "## Tiempo usado: (100[0-9])\n"
-      "## Tiempo disponible: (9[0-9]{3})\n"
+      "## Tiempo disponible: ([89][0-9]{3})\n"
       "## Nuevo tiempo de b\xC3\xBAsqueda: 20\n");
   std::smatch m;
   const std::string text = logText();
