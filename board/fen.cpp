@@ -170,15 +170,22 @@ void Position::setFromFen(const char* text) {
   }
 
   // Castling flags; the castling word itself is set after the rook start squares are known.
+  // Besides K Q k q, a file letter (A-H White, a-h Black) names the castling rook by its file,
+  // as interfaces write Fischer random positions; those letters are settled below, once the
+  // kings are known.
   p = skipBlanks(p);
   uint32_t flags = 0;
+  uint8_t rookFiles[2] = {0, 0};  // [0] White, [1] Black: bit f for the file letter f
   for (; !endsField(*p); ++p) {
     switch (*p) {
       case 'K': flags |= CastleWhiteKing; break;
       case 'Q': flags |= CastleWhiteQueen; break;
       case 'k': flags |= CastleBlackKing; break;
       case 'q': flags |= CastleBlackQueen; break;
-      default: break;
+      default:
+        if (*p >= 'A' && *p <= 'H') rookFiles[0] |= uint8_t(1u << (*p - 'A'));
+        if (*p >= 'a' && *p <= 'h') rookFiles[1] |= uint8_t(1u << (*p - 'a'));
+        break;
     }
   }
 
@@ -271,6 +278,19 @@ void Position::setFromFen(const char* text) {
       const int queenCorner = backRow * 8, kingCorner = backRow * 8 + 7;
       rookStartSquare[2 * side] = board[queenCorner] == rook ? queenCorner : -1;
       rookStartSquare[2 * side + 1] = board[kingCorner] == rook ? kingCorner : -1;
+    }
+    // A file letter gives the right of the wing on its side of the king, with the rook on that
+    // file as the wing's start rook; a file without an own rook on the back rank adds nothing.
+    // In standard chess only the corner rook can be named.
+    for (int f = 0; f < 8; ++f) {
+      if (!(rookFiles[side] >> f & 1) || f == fileOf(king)) continue;
+      const int s = backRow * 8 + f;
+      if (board[s] != rook) continue;
+      const bool kingSide = f > fileOf(king);
+      if (!fischerRandom && f != (kingSide ? 7 : 0)) continue;
+      rookStartSquare[2 * side + (kingSide ? 1 : 0)] = s;
+      flags |= side == 0 ? (kingSide ? CastleWhiteKing : CastleWhiteQueen)
+                         : (kingSide ? CastleBlackKing : CastleBlackQueen);
     }
   }
 

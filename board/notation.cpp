@@ -65,10 +65,22 @@ void squareName(int square, char out[3]) {
   out[2] = '\0';
 }
 
+bool castlingAsKingTakesRook = false;
+
 std::string moveToCoordinate(Move move) {
   const uint32_t castle = Enroque(move);
-  if (settings.gameVariant == Variant::FischerRandom && (castle == 1 || castle == 2))
+  if (settings.gameVariant == Variant::FischerRandom && (castle == 1 || castle == 2)) {
+    // The interfaces' form: the king's square, then its rook's start square (e1h1).
+    const int wing = (Pieza(move) == BlackKing ? 2 : 0) + (castle == 1 ? 1 : 0);
+    const int rook = position.rookStartSquare[wing];
+    if (castlingAsKingTakesRook && rook >= 0 && rook < 64) {
+      char from[3], to[3];
+      squareName(static_cast<int>(Origen(move)), from);
+      squareName(rook, to);
+      return std::string(from) + to;
+    }
     return castle == 1 ? "O-O" : "O-O-O";
+  }
   char text[8];
   char from[3], to[3];
   squareName(static_cast<int>(Origen(move)), from);

@@ -153,6 +153,10 @@ struct Position {
 // Upper-case letter of every piece code, both colours alike (index 0 and 13 'X').
 extern const char pieceLetters[15];  // "XPPNNKKRRQQBBX"
 std::string moveToCoordinate(Move move);
+// In Fischer random chess moveToCoordinate writes castling as "O-O" / "O-O-O"; while this is
+// set, as the king's square followed by its rook's start square in the global position (e1h1),
+// the form UCI interfaces use.
+extern bool castlingAsKingTakesRook;
 std::string moveToSan(Position& position, Move move);
 bool checkMoveSyntax(const char* text);
 Move parseCoordinateMove(Position& position, const char* text);

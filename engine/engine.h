@@ -1,6 +1,7 @@
 #pragma once
 // The engine object, the protocol driver and the small console services every subsystem uses.
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "engine/log.h"
@@ -64,8 +65,20 @@ uint32_t inputAvailable();
 
 // When input is waiting: reads one line, copies it into the log and hands it to the current
 // protocol's command; returns true. Returns false when nothing was waiting. Called by the
-// search's stop test.
+// search's stop test. When the input has ended (every line taken), the first call tells the
+// current protocol through Protocol::inputEnded and returns true; later calls return false,
+// so the search goes on as the protocol decided.
 bool pollInput();
+
+// Blocking read of the next input line like readInputLine, but at the end of input (or on a
+// read error) it returns false instead of ending the process. For a loop inside a command
+// that still owes its reply (such as UCI's held bestmove).
+bool tryReadInputLine(std::string& line);
+// True when the input has ended and no line is left to read.
+bool inputHasEnded();
+// Puts lines already read back in front of the input, in their order: the reading loop and
+// pollInput take them again (without copying them into the log a second time).
+void unreadInputLines(const std::deque<std::string>& lines);
 
 // Blocking read of the next input line into line (newline kept, a CR before it dropped),
 // copied into the log exactly as read. End of input or a read error ends the process through

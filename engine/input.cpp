@@ -56,21 +56,38 @@ int tokenCount(char* const* tokens) {
 
 uint32_t inputAvailable() { return standardInput().available() ? 1 : 0; }
 
-void readInputLine(std::string& line) {
+bool tryReadInputLine(std::string& line) {
   size_t dropped = 0;
-  if (!standardInput().readLine(line, dropped)) {
-    // The interface has gone (end of input or a read error): end in order.
-    shutdownEngine(0);
-  }
-  if (engine && engine->log && engine->log->isOpen) {
+  if (!standardInput().readLine(line, dropped)) return false;
+  // A line put back by unreadInputLines is in the log already.
+  if (engine && engine->log && engine->log->isOpen && !standardInput().lastLineWasUnread()) {
     engine->log->writeRaw(line.data(), line.size());
     if (dropped > 0)
       logMessage(engine, "Input line too long: %zu characters dropped\n", dropped);
   }
+  return true;
 }
+
+void readInputLine(std::string& line) {
+  // The interface has gone (end of input or a read error): end in order.
+  if (!tryReadInputLine(line)) shutdownEngine(0);
+}
+
+bool inputHasEnded() { return standardInput().atEnd(); }
+
+void unreadInputLines(const std::deque<std::string>& lines) { standardInput().unread(lines); }
 
 bool pollInput() {
   if (inputAvailable() == 0) return false;
+  LineReader& input = standardInput();
+  if (input.atEnd()) {
+    // No line will come any more. The protocol hears it once and decides what it means for
+    // the running search; without a protocol the process ends as the reading loops end it.
+    if (!input.takeEndNotice()) return false;
+    if (!engine || !engine->protocol) shutdownEngine(0);
+    engine->protocol->inputEnded();
+    return true;
+  }
   std::string line;  // its own buffer: the interrupted handler may still hold its line
   readInputLine(line);
   if (engine && engine->protocol) engine->protocol->command(line.c_str());
@@ -84,3 +101,5 @@ void Protocol::readLoop(const uint8_t& finished) {
     command(line.c_str());
   }
 }
+
+void Protocol::inputEnded() { shutdownEngine(0); }

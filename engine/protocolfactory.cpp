@@ -1,12 +1,13 @@
 // The protocol classes the driver can build. A protocol class is added here when it lands.
 #include "engine/driver.h"
 #include "protocols/extra.h"
+#include "protocols/uci.h"
 
 namespace {
 
 Protocol* buildExtra(Engine* engine) { return new ExtraProtocol(engine); }
+Protocol* buildUci(Engine* engine) { return new UCIProtocol(engine); }
 
-// UCI: return new UCIProtocol(engine) once protocols/uci lands.
 // WB:  return new WBProtocol(engine) once protocols/wb lands.
 
 }  // namespace
@@ -16,7 +17,7 @@ ProtocolFactory defaultProtocolFactory(ProtocolKind kind) {
     case ProtocolKind::Extra:
       return buildExtra;
     case ProtocolKind::UCI:
-      return nullptr;  // not built in yet
+      return buildUci;
     case ProtocolKind::WB:
       return nullptr;  // not built in yet
     default:

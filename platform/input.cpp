@@ -88,6 +88,7 @@ bool LineReader::readLine(std::string& line, size_t& dropped) {
   }
   line = std::move(lines.front().text);
   dropped = lines.front().dropped;
+  lastAgain = lines.front().again;
   lines.pop_front();
   return true;
 }

@@ -30,11 +30,28 @@ class LineReader {
 
   // True once end of input or a read error was seen.
   bool hasEnded() const { return ended; }
+  // Puts lines already handed out back in front of the waiting ones, in their order: the next
+  // readLine calls give them again.
+  void unread(const std::deque<std::string>& texts) {
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) lines.push_front(Line{*it, 0, true});
+  }
+  // Whether the line last handed out by readLine had been put back by unread.
+  bool lastLineWasUnread() const { return lastAgain; }
+  // True when the input has ended and every line has been handed out.
+  bool atEnd() const { return ended && lines.empty(); }
+  // True the first time it is asked once atEnd() holds, false before and after: the end of
+  // input is announced once.
+  bool takeEndNotice() {
+    if (!atEnd() || endNoticed) return false;
+    endNoticed = true;
+    return true;
+  }
 
  private:
   struct Line {
     std::string text;
     size_t dropped;
+    bool again = false;  // put back by unread
   };
 
   // One read(2); blocking or not as the descriptor is. False when nothing was read.
@@ -48,6 +65,8 @@ class LineReader {
   size_t partialDropped = 0;
   bool lastByteCR = false;  // the last character received for the partial line was a CR
   bool ended = false;
+  bool endNoticed = false;
+  bool lastAgain = false;
 };
 
 // The reader of standard input (fd 0), made on first use.

@@ -13,6 +13,12 @@ class Protocol {
   virtual void command(const char* line) = 0;
   // Reads and handles lines until the protocol is finished.
   virtual void run() = 0;
+  // The input has ended while a search runs (pollInput tells it once). The protocol decides
+  // what that means for its search: this default ends the process at once with code 0. A
+  // protocol that owes a reply stops the searches that have no limit as its stop command does
+  // and lets the others run to their limit; after the reply its reading loop meets the end of
+  // input and ends the process with code 0.
+  virtual void inputEnded();
 
   Protocol(const Protocol&) = delete;
   Protocol& operator=(const Protocol&) = delete;

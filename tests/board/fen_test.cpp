@@ -341,6 +341,56 @@ TEST_F(FenTest, FischerRandomRookStartSquares) {
   EXPECT_EQ(castlingEmpty[1], setMask[57] | setMask[58] | setMask[59]);
 }
 
+// Castling rights given as rook files (A-H White, a-h Black), as interfaces write Fischer random
+// positions: the wing on the letter's side of the king, that file's rook as the start rook.
+TEST_F(FenTest, CastlingRightsByRookFile) {
+  struct Case {
+    Variant variant;
+    const char* fen;
+    uint32_t castling;
+    int32_t rooks[4];  // rookStartSquare: white queen side, white king side, black q, black k
+  };
+  const Case cases[] = {
+      // The start position of polyglot's Fischer random games: rooks on d and f.
+      {Variant::FischerRandom, "bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1", 240,
+       {59, 61, 3, 5}},
+      // Two rooks on one wing: the letter names the inner one, K the outer one.
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/1K3RR1 w F - 0 1", 16, {-1, 61, -1, -1}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/1K3RR1 w K - 0 1", 16, {-1, 62, -1, -1}},
+      {Variant::FischerRandom, "rk4r1/8/8/8/8/8/8/4K3 w ga - 0 1", 192, {-1, -1, 0, 6}},
+      // A letter on a file without an own back-rank rook adds nothing.
+      {Variant::FischerRandom, "r3k2r/8/8/8/8/8/8/R3K2R w BGbg - 0 1", 0, {56, 63, 0, 7}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/R3K2r w Hh - 0 1", 0, {56, -1, -1, -1}},
+      // Mixed with the classic letters.
+      {Variant::FischerRandom, "r3k1r1/8/8/8/8/8/8/R3K1R1 w KQga - 0 1", 240, {56, 62, 0, 6}},
+      // Standard chess: the corner rook alone can be named, so HAha reads as KQkq.
+      {Variant::Normal, "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 240, {56, 63, 0, 7}},
+      {Variant::Normal, "4k3/8/8/8/8/8/8/R2RK2R w DH - 0 1", 16, {56, 63, -1, -1}},
+      // Without castling the rights are dropped whatever the letters.
+      {Variant::NoCastle, "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 0, {56, 63, 0, 7}},
+  };
+  for (const Case& c : cases) {
+    settings.gameVariant = c.variant;
+    EXPECT_EQ(setUp(c.fen), "") << c.fen;
+    EXPECT_EQ(position.castling, c.castling) << c.fen;
+    for (int w = 0; w < 4; ++w) EXPECT_EQ(position.rookStartSquare[w], c.rooks[w]) << c.fen << " wing " << w;
+  }
+}
+
+// The named rooks reach the castling moves: with the f1 rook named, O-O goes with it.
+TEST_F(FenTest, RookFileRightsMakeTheirCastlingMove) {
+  settings.gameVariant = Variant::FischerRandom;
+  ASSERT_EQ(setUp("bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1"), "");
+  // Clear the men between king and rooks and castle both ways.
+  ASSERT_EQ(setUp("1qnrkr1b/pppppppp/8/8/8/8/PPPPPPPP/B2RKR2 w FDfd - 0 1"), "");
+  Move list[256];
+  position.generateAllMoves(list);
+  int castles = 0;
+  for (uint32_t i = 0; i < position.moveCount; ++i)
+    if (Enroque(list[i]) != 0) ++castles;
+  EXPECT_EQ(castles, 2);
+}
+
 TEST_F(FenTest, PositionToFen) {
   EXPECT_EQ(setUp(StartFen), "");
   EXPECT_EQ(position.positionToFen(), StartFen);
