@@ -20,6 +20,11 @@ bool registerBenchCommand(const BenchCommand& command);
 int benchCommandCount();
 const BenchCommand& benchCommand(int index);
 
+// Reads a whole decimal number in [low, high] from text: digits only after an optional sign,
+// nothing after them ("1e3" and "5 x" are refused, so is a value out of range). False when the
+// text is no such number.
+bool readBenchNumber(const char* text, long low, long high, long& value);
+
 #define BRENVO_BENCH_COMMAND(id, name, fn, usage)                                   \
   namespace {                                                                       \
   const bool id##Registered = registerBenchCommand(BenchCommand{name, fn, usage}); \

@@ -1,5 +1,7 @@
 // brenvo-bench main: global options, board set-up, dispatch over the table of subcommands.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bench/bench.h"
@@ -35,6 +37,19 @@ bool registerBenchCommand(const BenchCommand& command) {
   CommandTable& t = table();
   if (t.count >= MaxCommands) return false;
   t.commands[t.count++] = command;
+  return true;
+}
+
+bool readBenchNumber(const char* text, long low, long high, long& value) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long read = std::strtoll(text, &end, 10);
+  if (errno == ERANGE || end == text || *end != '\0') return false;
+  if (read < low || read > high) return false;
+  value = static_cast<long>(read);
   return true;
 }
 

@@ -26,16 +26,20 @@ namespace {
 
 enum class Mode { Cold, Pawns, Cached };
 
+// The most repetitions: far beyond any timing need, and REPS x positions stays far inside 64 bits.
+constexpr long MaxReps = 1000000000;
+
 // Evaluations of every position REPS times in the given mode; returns the seconds taken and adds
-// the scores to the checksum.
+// each position's score once to the checksum (so it does not depend on REPS). False in agrees
+// when a repeated evaluation gave another score than the first.
 double runPass(Mode mode, long reps, long long& checksum, long long& fullEvals,
-               long long& pawnStores) {
+               long long& pawnStores, bool& agrees) {
   double seconds = 0;
   for (int i = 0; i < benchPositionCount; ++i) {
     position.setFromFen(benchPositions[i]);
     evalCache.clear();
     pawnHash.clear();
-    evaluate(position, -32767, 32767);  // fills both entries for the warm modes
+    const int32_t score = evaluate(position, -32767, 32767);  // fills both entries for the warm modes
     EvalCacheEntry& cacheEntry = evalCache.entryFor(position.hashKey);
     PawnHashEntry& pawnEntry = pawnHash.entryFor(position.pawnKey);
     const SearchStats before = searchStats;
@@ -48,7 +52,8 @@ double runPass(Mode mode, long reps, long long& checksum, long long& fullEvals,
     }
     const auto stop = std::chrono::steady_clock::now();
     seconds += std::chrono::duration<double>(stop - start).count();
-    checksum += sum;
+    checksum += score;
+    if (sum != static_cast<long long>(score) * reps) agrees = false;
     fullEvals += searchStats.fullEvals - before.fullEvals;
     pawnStores += searchStats.pawnHashStores - before.pawnHashStores;
   }
@@ -64,12 +69,9 @@ bool placementTaken(const char* fen) {
 
 int runEvalBench(int argc, char** argv) {
   long reps = 20000;
-  if (argc > 1) {
-    reps = std::strtol(argv[1], nullptr, 10);
-    if (reps <= 0) {
-      std::fprintf(stderr, "brenvo-bench eval: REPS must be a positive number\n");
-      return 2;
-    }
+  if (argc > 2 || (argc == 2 && !readBenchNumber(argv[1], 1, MaxReps, reps))) {
+    std::fprintf(stderr, "brenvo-bench eval: REPS must be a number from 1 to %ld\n", MaxReps);
+    return 2;
   }
   evalCache.allocate();
   pawnHash.allocate();
@@ -90,15 +92,22 @@ int runEvalBench(int argc, char** argv) {
   } passes[] = {{Mode::Cold, "cold (both caches miss)"},
                 {Mode::Pawns, "pawn hash hit, cache miss"},
                 {Mode::Cached, "evaluation cache hit"}};
-  long long checksum = 0;
-  for (const auto& pass : passes) {
+  long long checksums[3] = {0, 0, 0};
+  bool agrees = true;
+  for (int i = 0; i < 3; ++i) {
+    const auto& pass = passes[i];
     searchStats.clear();
     long long fullEvals = 0, pawnStores = 0;
-    const double seconds = runPass(pass.mode, reps, checksum, fullEvals, pawnStores);
+    const double seconds = runPass(pass.mode, reps, checksums[i], fullEvals, pawnStores, agrees);
     std::printf("  %-28s %12.0f evaluations/s  (%.3f s; timed: %lld full, %lld pawn stores)\n",
                 pass.label, evaluations / seconds, seconds, fullEvals, pawnStores);
   }
-  std::printf("  checksum %lld\n", checksum);
+  if (!agrees || checksums[1] != checksums[0] || checksums[2] != checksums[0]) {
+    std::printf("  checksums differ: %lld %lld %lld\n", checksums[0], checksums[1], checksums[2]);
+    return 1;
+  }
+  // The sum of the positions' scores: the same for every REPS.
+  std::printf("  checksum %lld\n", checksums[0]);
   return 0;
 }
 

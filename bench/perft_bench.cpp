@@ -15,9 +15,8 @@ namespace {
 // depth word is missing or not a number.
 bool setUp(int argc, char** argv, int32_t& depth) {
   if (argc < 2) return false;
-  char* end = nullptr;
-  const long value = std::strtol(argv[1], &end, 10);
-  if (end == argv[1] || *end != '\0') return false;
+  long value = 0;
+  if (!readBenchNumber(argv[1], -1000000, 1000000, value)) return false;
   depth = (int32_t)(value < -1 ? -1 : (value > 99 ? 99 : value));
   if (argc > 2) {
     std::string fen;

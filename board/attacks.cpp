@@ -1,5 +1,6 @@
 // Attack, check and pin queries and the slider attack and mobility helpers. All read the
 // position and change nothing (isMoverInCheck flips the side to move and flips it back).
+#include "board/bits.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/tables.h"
@@ -110,7 +111,7 @@ Bitboard Position::addXrayAttackers(Bitboard attackers, int removedSquare, int t
   }
   Bitboard hit = beyond & (occupiedWhite | occupiedBlack);
   if (!hit) return attackers;
-  const int s = upward ? __builtin_ctzll(hit) : 63 - __builtin_clzll(hit);
+  const int s = upward ? lowestSquare(hit) : highestSquare(hit);
   const uint32_t code = board[s];
   if (straight ? (code >= WhiteRook && code <= BlackQueen)
                : (code >= WhiteQueen && code <= BlackBishop)) {

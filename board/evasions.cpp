@@ -3,6 +3,7 @@
 // pinned, the en-passant capture, and the promotions among these. Castling is never written.
 // Order: king moves; knights, bishops, rooks, queens; en passant; pawn captures of the checker;
 // single pushes; double pushes (no MovDobleP flag). White scans forward, Black in reverse.
+#include "board/bits.h"
 #include "board/movewriter.h"
 #include "board/position.h"
 #include "board/rotated.h"
@@ -18,10 +19,10 @@ template <uint32_t Side>
 inline int firstChecker(Bitboard set) {
   if constexpr (Side) {
     uint32_t low = (uint32_t)set;
-    if (low) return 31 - __builtin_clz(low);
-    return 63 - __builtin_clzll(set);
+    if (low) return highestSquare32(low);
+    return highestSquare(set);
   } else {
-    return __builtin_ctzll(set);
+    return lowestSquare(set);
   }
 }
 
@@ -60,14 +61,26 @@ void evasions(const Position& p, MoveWriter<Bounded>& w) {
   const uint32_t enemyPawn = WhitePawn + Side;
   uint32_t line1 = p.board[first] == enemyPawn ? 0 : direction[first][k];
   uint32_t line2 = 0;
+  Bitboard shadowed = 0;  // king targets on the line of a third or later sliding checker
   if (doubleCheck) {
     const int second = firstChecker<Side>(checkers);
     line2 = p.board[second] == enemyPawn ? 0 : direction[second][k];
+    // Three or more checkers arise only from a set-up position; every sliding checker's line
+    // rules out the king's step away along it.
+    for (Bitboard more = checkers & ~setMask[second]; more;) {
+      const int c = popLowest(more);
+      const uint32_t line = p.board[c] == enemyPawn ? 0 : direction[c][k];
+      if (line == 0) continue;
+      for (Bitboard steps = kingAttacks[k]; steps;) {
+        const int to = popLowest(steps);
+        if (direction[k][to] == line) shadowed |= setMask[to];
+      }
+    }
   }
 
   // King moves.
   const Move kingBase = (Move)k | ((WhiteKing + b) << 12);
-  scanBySide<Side>(kingAttacks[k] & ~own, [&](int to) {
+  scanBySide<Side>(kingAttacks[k] & ~own & ~shadowed, [&](int to) {
     const uint32_t d = direction[k][to];
     if (d == line1 || d == line2) return;
     if (p.isSquareAttacked(to, (uint8_t)(Side ^ 1))) return;
@@ -173,7 +186,7 @@ void Position::generateEvasions(Move* list) {
   // At most 8 king words and 8 words per other man (a pawn: capture and push of 4 promotions
   // each); only a board with more than 31 own men could pass 256.
   const Bitboard own = (sideToMove & 1) ? occupiedWhite : occupiedBlack;
-  if (__builtin_popcountll(own) <= 31) {
+  if (popCount(own) <= 31) {
     MoveWriter<false> w{list, 0};
     if (sideToMove & 1) evasions<1, false>(*this, w); else evasions<0, false>(*this, w);
     moveCount = w.count;

@@ -301,28 +301,28 @@ void Position::setFromFen(const char* text) {
       uint32_t flag;
       int rookIndex;
       int kingIndex;
-      int kingTarget;  // the king's castling square
+      int kingStart;  // the king's square in standard chess
       const char* noRook;
-      const char* kingOnTarget;
+      const char* kingOffStart;
     };
     static const Wing wings[4] = {
-        {CastleWhiteKing, 1, 0, 62, "WCK flag is set, but there isn't white kingside rook",
-         "WCK flag is set, but the white king already stands on g1"},
-        {CastleBlackKing, 3, 1, 6, "BCK flag is set, but there isn't black kingside rook",
-         "BCK flag is set, but the black king already stands on g8"},
-        {CastleWhiteQueen, 0, 0, 58, "WCQ flag is set, but there isn't white queenside rook",
-         "WCQ flag is set, but the white king already stands on c1"},
-        {CastleBlackQueen, 2, 1, 2, "BCQ flag is set, but there isn't black queenside rook",
-         "BCQ flag is set, but the black king already stands on c8"},
+        {CastleWhiteKing, 1, 0, E1, "WCK flag is set, but there isn't white kingside rook",
+         "WCK flag is set, but the white king isn't on e1"},
+        {CastleBlackKing, 3, 1, E8, "BCK flag is set, but there isn't black kingside rook",
+         "BCK flag is set, but the black king isn't on e8"},
+        {CastleWhiteQueen, 0, 0, E1, "WCQ flag is set, but there isn't white queenside rook",
+         "WCQ flag is set, but the white king isn't on e1"},
+        {CastleBlackQueen, 2, 1, E8, "BCQ flag is set, but there isn't black queenside rook",
+         "BCQ flag is set, but the black king isn't on e8"},
     };
     for (const Wing& w : wings) {
       if (!(flags & w.flag)) continue;
       if (rookStartSquare[w.rookIndex] < 0) {
         fail(w.noRook);
-      } else if (!fischerRandom && kingSquare[w.kingIndex] == w.kingTarget) {
-        // Standard castling moves the king by its own squares; a king already on its target
-        // square cannot be served.
-        fail(w.kingOnTarget);
+      } else if (!fischerRandom && kingSquare[w.kingIndex] != w.kingStart) {
+        // In standard chess the king castles only from e1 (e8); a right held by a king
+        // elsewhere would make the generators write a second move of the king's step.
+        fail(w.kingOffStart);
       } else {
         castling |= w.flag;
       }

@@ -2,6 +2,7 @@
 // attacked. isPseudoLegal screens a stored move word against the current position.
 #include <cstdlib>
 
+#include "board/bits.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "engine/settings.h"
@@ -69,8 +70,7 @@ inline bool captureRule(const Position& p, uint32_t to, uint32_t captured) {
 // Whether none of the squares is attacked by a man of the given colour set.
 inline bool noneAttacked(const Position& p, Bitboard squares, Bitboard byMen) {
   while (squares) {
-    const int s = __builtin_ctzll(squares);
-    squares &= squares - 1;
+    const int s = popLowest(squares);
     if (p.attackersTo(s) & byMen) return false;
   }
   return true;

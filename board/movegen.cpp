@@ -11,6 +11,7 @@
 // words the men on the board could produce at most; only when that bound could pass the end of
 // the list does it take a writing path that checks every word and stops at 256 (keeping the
 // order of the words it does write). Positions of play never take that path.
+#include "board/bits.h"
 #include "board/movewriter.h"
 #include "board/position.h"
 #include "board/rotated.h"
@@ -26,10 +27,10 @@ inline uint32_t wordBound(const Position& p, uint32_t side) {
   const uint32_t b = side ^ 1;
   const Bitboard* pb = p.pieceBitboards;
   const Bitboard seventh = side ? Rank7 : Rank2;
-  const uint32_t pawns = __builtin_popcountll(pb[WhitePawn + b]);
-  const uint32_t promoting = __builtin_popcountll(pb[WhitePawn + b] & seventh);
-  return 8 * __builtin_popcountll(pb[WhiteKnight + b]) + 13 * __builtin_popcountll(pb[WhiteBishop + b]) +
-         14 * __builtin_popcountll(pb[WhiteRook + b]) + 27 * __builtin_popcountll(pb[WhiteQueen + b]) +
+  const uint32_t pawns = popCount(pb[WhitePawn + b]);
+  const uint32_t promoting = popCount(pb[WhitePawn + b] & seventh);
+  return 8 * popCount(pb[WhiteKnight + b]) + 13 * popCount(pb[WhiteBishop + b]) +
+         14 * popCount(pb[WhiteRook + b]) + 27 * popCount(pb[WhiteQueen + b]) +
          8 + 2 + 4 * (pawns - promoting) + 12 * promoting;
 }
 
@@ -148,8 +149,7 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
 // isSquareAttacked).
 inline bool squaresSafe(const Position& p, Bitboard squares, uint8_t enemyIsWhite) {
   while (squares) {
-    const int s = __builtin_ctzll(squares);
-    squares &= squares - 1;
+    const int s = popLowest(squares);
     if (p.isSquareAttacked(s, enemyIsWhite)) return false;
   }
   return true;
@@ -264,7 +264,7 @@ inline bool mayOverflow(const Position& p, uint32_t start) {
   // The men the generators iterate, the king aside.
   const Bitboard men = pb[WhitePawn + b] | pb[WhiteKnight + b] | pb[WhiteBishop + b] |
                        pb[WhiteRook + b] | queens;
-  if (start <= 10 && beyondTwo == 0 && __builtin_popcountll(men) <= 15) return false;
+  if (start <= 10 && beyondTwo == 0 && popCount(men) <= 15) return false;
   return start + wordBound(p, side) > (uint32_t)ListCapacity;
 }
 

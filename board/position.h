@@ -24,12 +24,6 @@ static_assert((UndoStackSize & UndoStackMask) == 0, "undo stack size must be a p
 // XORed into hashKey and pawnKey by the null move.
 constexpr uint64_t nullMoveKey = 0xFEDEFEDEFEDEFEDEull;
 
-// Castling word: rights in bits 4-7, has-castled marks in bits 0-3.
-constexpr uint32_t CastleWhiteKing = 16;
-constexpr uint32_t CastleWhiteQueen = 32;
-constexpr uint32_t CastleBlackKing = 64;
-constexpr uint32_t CastleBlackQueen = 128;
-constexpr uint32_t CastleAllRights = 240;
 
 // Phase units by piece code (knights, bishops 3, rooks 5, queens 9, pawns and kings 0).
 extern const int32_t phaseUnits[14];

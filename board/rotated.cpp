@@ -1,4 +1,5 @@
 // Rotated occupancy layouts and the slider attack and mobility tables.
+#include "board/bits.h"
 #include "board/rotated.h"
 
 #include "board/tables.h"
@@ -132,7 +133,6 @@ Bitboard rotateBack(const uint32_t* bitOfSquare, Bitboard set) {
     if (set & (1ull << bitOfSquare[s])) result |= 1ull << s;
   return result;
 }
-uint32_t bitCount(Bitboard set) { return (uint32_t)__builtin_popcountll(set); }
 }  // namespace
 
 Bitboard rotateTo90(Bitboard set) { return rotateBy(rotated90Squares, set); }
@@ -171,14 +171,14 @@ void initRankFileAttacks() {
       for (int j = 0; j < 8; ++j)
         if (rankBits & (1u << j)) rank |= setMask[8 * row + j];
       rankAttacks[sq][index] = rank;
-      rankMobility[sq][index] = (uint8_t)bitCount(rank);
+      rankMobility[sq][index] = (uint8_t)popCount(rank);
 
       const uint32_t fileBits = lineAttackBits(7 - row, 2 * index, 8);
       Bitboard fileSet = 0;
       for (int j = 0; j < 8; ++j)
         if (fileBits & (1u << j)) fileSet |= setMask[rotated90Squares[8 * file + j]];
       fileAttacks[sq][index] = fileSet;
-      fileMobility[sq][index] = (uint8_t)bitCount(fileSet);
+      fileMobility[sq][index] = (uint8_t)popCount(fileSet);
     }
   }
   for (int sq = 0; sq < 64; ++sq) rookEmptyAttacks[sq] = rankAttacks[sq][0] | fileAttacks[sq][0];

@@ -6,15 +6,14 @@
 //                among 32-63 (31 ... 0, then 63 ... 32).
 #include <cstdint>
 
+#include "board/bits.h"
 #include "board/types.h"
 
 // Calls visit(square) for every square of the set, lowest first.
 template <typename Visit>
 inline void scanForward(Bitboard set, Visit visit) {
   while (set) {
-    int square = __builtin_ctzll(set);
-    set &= set - 1;
-    visit(square);
+    visit(popLowest(set));
   }
 }
 
@@ -23,13 +22,13 @@ template <typename Visit>
 inline void scanReverse(Bitboard set, Visit visit) {
   uint32_t low = (uint32_t)set;
   while (low) {
-    int square = 31 - __builtin_clz(low);
+    int square = highestSquare32(low);
     low ^= 1u << square;
     visit(square);
   }
   uint32_t high = (uint32_t)(set >> 32);
   while (high) {
-    int square = 31 - __builtin_clz(high);
+    int square = highestSquare32(high);
     high ^= 1u << square;
     visit(square + 32);
   }

@@ -1,5 +1,6 @@
 // Static exchange evaluation: the material balance of a capture (or promotion) for the mover
 // when both sides keep recapturing on the target square with their least valuable man.
+#include "board/bits.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/tables.h"
@@ -13,7 +14,7 @@ inline int leastValuableAttacker(const Position& p, Bitboard attackers, uint32_t
   static const uint32_t whiteOrder[5] = {WhitePawn, WhiteKnight, WhiteBishop, WhiteRook, WhiteQueen};
   for (int i = 0; i < 5; ++i) {
     Bitboard set = attackers & p.pieceBitboards[whiteOrder[i] + sideIsBlack];
-    if (set) return sideIsBlack ? 63 - __builtin_clzll(set) : __builtin_ctzll(set);
+    if (set) return sideIsBlack ? highestSquare(set) : lowestSquare(set);
   }
   const int king = p.kingSquare[sideIsBlack];
   if (attackers & setMask[king]) return king;

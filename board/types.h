@@ -21,21 +21,58 @@ enum PieceCode : uint32_t {
   WhiteBishop = 11, BlackBishop = 12,
 };
 
-// Ranks and edge files as square sets.
+// Squares: 0 = a8 ... 7 = h8, 56 = a1 ... 63 = h1.
+enum Square : int {
+  A8, B8, C8, D8, E8, F8, G8, H8,
+  A7, B7, C7, D7, E7, F7, G7, H7,
+  A6, B6, C6, D6, E6, F6, G6, H6,
+  A5, B5, C5, D5, E5, F5, G5, H5,
+  A4, B4, C4, D4, E4, F4, G4, H4,
+  A3, B3, C3, D3, E3, F3, G3, H3,
+  A2, B2, C2, D2, E2, F2, G2, H2,
+  A1, B1, C1, D1, E1, F1, G1, H1,
+};
+
+// The set of one square.
+constexpr Bitboard squareBit(int square) { return Bitboard(1) << square; }
+
+// Ranks and files as square sets.
 constexpr Bitboard Rank8 = 0x00000000000000FFull;  // row 0
-constexpr Bitboard Rank7 = 0x000000000000FF00ull;
-constexpr Bitboard Rank5 = 0x00000000FF000000ull;
-constexpr Bitboard Rank4 = 0x000000FF00000000ull;
-constexpr Bitboard Rank2 = 0x00FF000000000000ull;
-constexpr Bitboard Rank1 = 0xFF00000000000000ull;  // row 7
+constexpr Bitboard Rank7 = Rank8 << 8;
+constexpr Bitboard Rank6 = Rank8 << 16;
+constexpr Bitboard Rank5 = Rank8 << 24;
+constexpr Bitboard Rank4 = Rank8 << 32;
+constexpr Bitboard Rank3 = Rank8 << 40;
+constexpr Bitboard Rank2 = Rank8 << 48;
+constexpr Bitboard Rank1 = Rank8 << 56;            // row 7
 constexpr Bitboard FileA = 0x0101010101010101ull;
-constexpr Bitboard FileH = 0x8080808080808080ull;
+constexpr Bitboard FileB = FileA << 1;
+constexpr Bitboard FileC = FileA << 2;
+constexpr Bitboard FileD = FileA << 3;
+constexpr Bitboard FileE = FileA << 4;
+constexpr Bitboard FileF = FileA << 5;
+constexpr Bitboard FileG = FileA << 6;
+constexpr Bitboard FileH = FileA << 7;
+
+// Castling word: rights in bits 4-7 (the only bits in the hash key), has-castled marks in bits
+// 0-3, each in the order White king side, White queen side, Black king side, Black queen side.
+constexpr uint32_t CastledWhiteKing = 1;
+constexpr uint32_t CastledWhiteQueen = 2;
+constexpr uint32_t CastledBlackKing = 4;
+constexpr uint32_t CastledBlackQueen = 8;
+constexpr uint32_t CastledMarks = 15;
+constexpr uint32_t CastleWhiteKing = 16;
+constexpr uint32_t CastleWhiteQueen = 32;
+constexpr uint32_t CastleBlackKing = 64;
+constexpr uint32_t CastleBlackQueen = 128;
+constexpr uint32_t CastleWhiteRights = CastleWhiteKing | CastleWhiteQueen;
+constexpr uint32_t CastleBlackRights = CastleBlackKing | CastleBlackQueen;
+constexpr uint32_t CastleAllRights = 240;
 
 constexpr uint32_t White = 1;
 constexpr uint32_t Black = 0;
 constexpr uint32_t NoSquare = 64;
 
-// Squares: 0 = a8 ... 7 = h8, 56 = a1 ... 63 = h1.
 constexpr int fileOf(int square) { return square & 7; }
 constexpr int rowOf(int square) { return square >> 3; }        // 0 = rank 8
 constexpr int rankDigit(int square) { return 8 - (square >> 3); }

@@ -2,13 +2,13 @@
 #include "engine/driver.h"
 #include "protocols/extra.h"
 #include "protocols/uci.h"
+#include "protocols/wb.h"
 
 namespace {
 
 Protocol* buildExtra(Engine* engine) { return new ExtraProtocol(engine); }
 Protocol* buildUci(Engine* engine) { return new UCIProtocol(engine); }
-
-// WB:  return new WBProtocol(engine) once protocols/wb lands.
+Protocol* buildWB(Engine* engine) { return new WBProtocol(engine); }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ ProtocolFactory defaultProtocolFactory(ProtocolKind kind) {
     case ProtocolKind::UCI:
       return buildUci;
     case ProtocolKind::WB:
-      return nullptr;  // not built in yet
+      return buildWB;
     default:
       return nullptr;
   }

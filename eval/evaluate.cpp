@@ -3,6 +3,7 @@
 // (square XOR 56) and its amounts subtracted; the sum is turned to the mover's view at the end.
 #include "eval/evaluate.h"
 
+#include "board/bits.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "engine/settings.h"
@@ -116,41 +117,7 @@ const int32_t bishopPairBonus[17] = {60, 60, 60, 60, 55, 40, 35, 30, 30,
 
 namespace {
 
-// Squares (a8 = 0 ... h1 = 63).
-enum : int {
-  B8 = 1, G8 = 6,
-  A7 = 8, C7 = 10, D7 = 11, E7 = 12, F7 = 13, H7 = 15,
-  B6 = 17, C6 = 18, D6 = 19, E6 = 20, G6 = 22,
-  D5 = 27, D4 = 35,
-  B3 = 41, C3 = 42, D3 = 43, E3 = 44, G3 = 46,
-  A2 = 48, C2 = 50, D2 = 51, E2 = 52, F2 = 53, H2 = 55,
-  B1 = 57, G1 = 62,
-};
-
-constexpr Bitboard bit(int square) { return Bitboard(1) << square; }
-
-
 constexpr int32_t TrappedBishopCost = 180;
-
-// Bit count inline (the build targets plain x86-64, where the builtin becomes a library call).
-inline int popCount(Bitboard set) {
-  set = set - ((set >> 1) & 0x5555555555555555ull);
-  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
-  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((set * 0x0101010101010101ull) >> 56);
-}
-inline int lowestSquare(Bitboard set) { return __builtin_ctzll(set); }
-inline int highestSquare(Bitboard set) { return 63 - __builtin_clzll(set); }
-inline int popLowest(Bitboard& set) {
-  const int square = __builtin_ctzll(set);
-  set &= set - 1;
-  return square;
-}
-inline int popHighest(Bitboard& set) {
-  const int square = 63 - __builtin_clzll(set);
-  set &= ~bit(square);
-  return square;
-}
 
 inline int32_t bounded(int64_t score) {
   if (score > EvaluationBound) return EvaluationBound;
@@ -163,21 +130,21 @@ inline bool holds(const Position& p, int square, uint32_t code) { return p.board
 // The first trapped-bishop pattern that holds for White's bishops (a7, h7, b8, g8).
 bool whiteBishopTrapped(const Position& p) {
   const Bitboard bishops = p.pieceBitboards[WhiteBishop];
-  if (!(bishops & (bit(A7) | bit(B8) | bit(G8) | bit(H7)))) return false;
-  if ((bishops & bit(A7)) && holds(p, B6, BlackPawn) && p.isSquareAttacked(B6, 0)) return true;
-  if ((bishops & bit(H7)) && holds(p, G6, BlackPawn) && p.isSquareAttacked(G6, 0)) return true;
-  if ((bishops & bit(B8)) && holds(p, C7, BlackPawn) && p.isSquareAttacked(C7, 0)) return true;
-  if ((bishops & bit(G8)) && holds(p, F7, BlackPawn) && p.isSquareAttacked(F7, 0)) return true;
+  if (!(bishops & (squareBit(A7) | squareBit(B8) | squareBit(G8) | squareBit(H7)))) return false;
+  if ((bishops & squareBit(A7)) && holds(p, B6, BlackPawn) && p.isSquareAttacked(B6, 0)) return true;
+  if ((bishops & squareBit(H7)) && holds(p, G6, BlackPawn) && p.isSquareAttacked(G6, 0)) return true;
+  if ((bishops & squareBit(B8)) && holds(p, C7, BlackPawn) && p.isSquareAttacked(C7, 0)) return true;
+  if ((bishops & squareBit(G8)) && holds(p, F7, BlackPawn) && p.isSquareAttacked(F7, 0)) return true;
   return false;
 }
 
 bool blackBishopTrapped(const Position& p) {
   const Bitboard bishops = p.pieceBitboards[BlackBishop];
-  if (!(bishops & (bit(A2) | bit(B1) | bit(G1) | bit(H2)))) return false;
-  if ((bishops & bit(A2)) && holds(p, B3, WhitePawn) && p.isSquareAttacked(B3, 1)) return true;
-  if ((bishops & bit(H2)) && holds(p, G3, WhitePawn) && p.isSquareAttacked(G3, 1)) return true;
-  if ((bishops & bit(B1)) && holds(p, C2, WhitePawn) && p.isSquareAttacked(C2, 1)) return true;
-  if ((bishops & bit(G1)) && holds(p, F2, WhitePawn) && p.isSquareAttacked(F2, 1)) return true;
+  if (!(bishops & (squareBit(A2) | squareBit(B1) | squareBit(G1) | squareBit(H2)))) return false;
+  if ((bishops & squareBit(A2)) && holds(p, B3, WhitePawn) && p.isSquareAttacked(B3, 1)) return true;
+  if ((bishops & squareBit(H2)) && holds(p, G3, WhitePawn) && p.isSquareAttacked(G3, 1)) return true;
+  if ((bishops & squareBit(B1)) && holds(p, C2, WhitePawn) && p.isSquareAttacked(C2, 1)) return true;
+  if ((bishops & squareBit(G1)) && holds(p, F2, WhitePawn) && p.isSquareAttacked(F2, 1)) return true;
   return false;
 }
 
@@ -383,14 +350,14 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
     const int square = popLowest(set);
     const int32_t o = outpostTable[square];
     if (o && !(blackPawns & northAdjacentSpan[square]))
-      s += (entry->whitePawnAttackSet & bit(square)) ? 2 * o : o;
+      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * o : o;
     s += bishopSquareTable[square] + bishopSafeMobility(p, square);
   }
   for (Bitboard set = blackBishops; set;) {
     const int square = popHighest(set);
     const int32_t o = outpostTable[square ^ 56];
     if (o && !(whitePawns & southAdjacentSpan[square]))
-      s -= (entry->blackPawnAttackSet & bit(square)) ? 2 * o : o;
+      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * o : o;
     s -= bishopSquareTable[square ^ 56] + bishopSafeMobility(p, square);
   }
 
@@ -399,14 +366,14 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
     const int square = popLowest(set);
     const int32_t o = outpostTable[square];
     if (o && !(blackPawns & northAdjacentSpan[square]))
-      s += (entry->whitePawnAttackSet & bit(square)) ? 2 * (o + 3) : o + 3;
+      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * (o + 3) : o + 3;
     s += knightSquareTable[square];
   }
   for (Bitboard set = blackKnights; set;) {
     const int square = popHighest(set);
     const int32_t o = outpostTable[square ^ 56];
     if (o && !(whitePawns & southAdjacentSpan[square]))
-      s -= (entry->blackPawnAttackSet & bit(square)) ? 2 * (o + 3) : o + 3;
+      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * (o + 3) : o + 3;
     s -= knightSquareTable[square ^ 56];
   }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/bits.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/pawnhash.h"
@@ -39,12 +40,6 @@ struct EmptyFacts {
                                   NoBlackPawnRow, NoBlackPawnRow};
 };
 constexpr EmptyFacts emptyFacts{};
-
-inline int popLowest(Bitboard& set) {
-  const int square = __builtin_ctzll(set);
-  set &= set - 1;
-  return square;
-}
 
 }  // namespace
 

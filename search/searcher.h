@@ -97,18 +97,22 @@ struct TimeControl {
   uint32_t opponentIncrement = 0;
   uint32_t movesPerPeriod = 0;  // 0 = not a moves-per-period control
   uint32_t fixedTime = 0;       // 0 = none
+  // The ply at which the game was set up (WinBoard "new", "setboard" or "level"): periods of a
+  // moves-per-period control count from there. clear() keeps it.
+  int32_t periodStartPly = 0;
 
-  // Every field 0 (type None).
+  // Every field 0 (type None), periodStartPly kept.
   void clear();
   // The clock of a new game: 40 moves in 5 minutes for both sides.
   void setDefault();
-  // The setters; each first clears the whole record.
-  void setMovesPerPeriod(uint32_t moves, uint32_t baseMinutes);
-  void setBaseIncrement(uint32_t baseMinutes, uint32_t incrementSeconds);
-  void setSuddenDeath(uint32_t baseMinutes);
+  // The setters; each first clears the whole record. Times in centiseconds.
+  void setMovesPerPeriod(uint32_t moves, uint32_t baseCentiseconds);
+  void setBaseIncrement(uint32_t baseCentiseconds, uint32_t incrementCentiseconds);
+  void setSuddenDeath(uint32_t baseCentiseconds);
   void setFixedTime(uint32_t centiseconds);
 
-  // movesToGo from the position's ply (moves-per-period controls).
+  // movesToGo from the position's ply (moves-per-period controls), counting the moves made
+  // since periodStartPly.
   void updateMovesToGo(int32_t ply);
   // The thinking time for one move; the caller stores it in budget.
   uint32_t allotTime() const;

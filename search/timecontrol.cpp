@@ -6,7 +6,11 @@
 
 TimeControl timeControl;
 
-void TimeControl::clear() { *this = TimeControl(); }
+void TimeControl::clear() {
+  const int32_t start = periodStartPly;
+  *this = TimeControl();
+  periodStartPly = start;
+}
 
 void TimeControl::setDefault() {
   clear();
@@ -15,24 +19,24 @@ void TimeControl::setDefault() {
   ownTime = opponentTime = ownBase = opponentBase = 30000;
 }
 
-void TimeControl::setMovesPerPeriod(uint32_t moves, uint32_t baseMinutes) {
+void TimeControl::setMovesPerPeriod(uint32_t moves, uint32_t baseCentiseconds) {
   clear();
   type = TimeControlType::MovesPerPeriod;
   movesPerPeriod = moves;
-  ownTime = opponentTime = ownBase = opponentBase = baseMinutes * 6000;
+  ownTime = opponentTime = ownBase = opponentBase = baseCentiseconds;
 }
 
-void TimeControl::setBaseIncrement(uint32_t baseMinutes, uint32_t incrementSeconds) {
+void TimeControl::setBaseIncrement(uint32_t baseCentiseconds, uint32_t incrementCentiseconds) {
   clear();
   type = TimeControlType::BaseIncrement;
-  ownTime = opponentTime = ownBase = opponentBase = baseMinutes * 6000;
-  ownIncrement = opponentIncrement = incrementSeconds * 100;
+  ownTime = opponentTime = ownBase = opponentBase = baseCentiseconds;
+  ownIncrement = opponentIncrement = incrementCentiseconds;
 }
 
-void TimeControl::setSuddenDeath(uint32_t baseMinutes) {
+void TimeControl::setSuddenDeath(uint32_t baseCentiseconds) {
   clear();
   type = TimeControlType::SuddenDeath;
-  ownTime = opponentTime = ownBase = opponentBase = baseMinutes * 6000;
+  ownTime = opponentTime = ownBase = opponentBase = baseCentiseconds;
 }
 
 void TimeControl::setFixedTime(uint32_t centiseconds) {
@@ -46,7 +50,9 @@ void TimeControl::updateMovesToGo(int32_t ply) {
     movesToGo = 0;
     return;
   }
-  movesToGo = movesPerPeriod - (static_cast<uint32_t>(ply / 2) % movesPerPeriod);
+  // Plies played since the set-up; a take-back below it counts as none.
+  const int32_t played = ply > periodStartPly ? ply - periodStartPly : 0;
+  movesToGo = movesPerPeriod - (static_cast<uint32_t>(played / 2) % movesPerPeriod);
 }
 
 // Floating point with the running quotient held in a float, the result truncated toward zero.

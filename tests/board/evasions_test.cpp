@@ -34,6 +34,30 @@ TEST(Evasions, DoubleCheckOnlyKingMoves) {
   EXPECT_EQ(texts(moves), (Strings{"e1d2", "e1f1"}));
 }
 
+// Three checkers (only a set-up reaches them): the king may step away along none of the
+// sliding checkers' lines. Before, only the first two lines were ruled out and perft counted
+// king steps into check (1 for a mate, 3 for 2, 2 for 1, 5 for 4). Moves by stockfish.
+TEST(Evasions, ThreeCheckersRuleOutEverySliderLine) {
+  struct Case {
+    const char* fen;
+    Strings kingMoves;
+  };
+  const Case cases[] = {
+      {"8/8/8/4b3/2q5/2K5/2r5/4k3 w - - 0 1", {}},
+      {"3qn3/2K5/1b6/8/8/3k4/8/8 w - - 0 1", {"c7b7", "c7c6"}},
+      {"5K2/8/1Q6/8/Qk2R3/8/8/8 b - - 0 1", {"b4c3"}},
+      {"8/8/q4k2/8/r1K5/3b4/8/8 w - - 0 1", {"c4b3", "c4c3", "c4c5", "c4d5"}},
+  };
+  for (const Case& c : cases) {
+    Position& p = setUp(c.fen);
+    ASSERT_TRUE(p.isInCheck()) << c.fen;
+    Strings moves = texts(evasionsOf(p));
+    std::sort(moves.begin(), moves.end());
+    EXPECT_EQ(moves, c.kingMoves) << c.fen;
+    EXPECT_EQ(perftOf(p, 1), c.kingMoves.size()) << c.fen;
+  }
+}
+
 TEST(Evasions, KingMayNotStepAlongTheCheckingRank) {
   Position& p = setUp("7k/8/8/8/8/8/8/r3K3 w - - 0 1");
   EXPECT_EQ(texts(evasionsOf(p)), (Strings{"e1d2", "e1e2", "e1f2"}));

@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint64_t StartKey = 0xD5FB27437EB87C7Full;
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The perft table's position with a castling right its king cannot use.
+const char* const ImpossibleCastlingId = "asymmetrical-and-king-on-h";
 
 const uint32_t startBoard[64] = {
     8, 4, 12, 10, 6, 12, 4, 8,  //
@@ -290,16 +292,28 @@ TEST_F(FenTest, StandardCastlingRightsNeedTheCornerRook) {
   // A rook of the other colour on the corner does not count.
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/r3K3 w Q - 0 1"),
             "FEN error: WCQ flag is set, but there isn't white queenside rook\n");
-  // A king already on its castling square cannot castle in standard chess.
+  // In standard chess a right needs the king on e1 (e8) too: a king already on its castling
+  // square, or anywhere else, holds none (brenvo-bench divide listed f1g1 twice for the third).
   EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/6KR w K - 0 1"),
-            "FEN error: WCK flag is set, but the white king already stands on g1\n");
+            "FEN error: WCK flag is set, but the white king isn't on e1\n");
   EXPECT_EQ(setUp("r1k5/8/8/8/8/8/8/4K3 w q - 0 1"),
-            "FEN error: BCQ flag is set, but the black king already stands on c8\n");
-  // A king off e1 with the corner rooks keeps its rights (the asymmetrical perft position).
-  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1"), "");
-  EXPECT_EQ(position.castling, 16u | 32u | 128u);
-  EXPECT_EQ(position.rookStartSquare[2], 0);
-  EXPECT_EQ(position.rookStartSquare[3], -1);
+            "FEN error: BCQ flag is set, but the black king isn't on e8\n");
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1"),
+            "FEN error: WCK flag is set, but the white king isn't on e1\n");
+  expectStartPosition();
+  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1"),
+            "FEN error: BCQ flag is set, but the black king isn't on e8\n");
+  // The same placement without the black right is taken with both white rights.
+  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleWhiteKing | CastleWhiteQueen);
+  // The king off its square fails the right even with the rook on its corner, each right with
+  // its own line; Fischer random chess keeps its own rule.
+  EXPECT_EQ(setUp("r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1"),
+            "FEN error: WCK flag is set, but the white king isn't on e1\n"
+            "FEN error: WCQ flag is set, but the white king isn't on e1\n");
+  settings.gameVariant = Variant::FischerRandom;
+  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleWhiteKing);
 }
 
 TEST_F(FenTest, FischerRandomRookStartSquares) {
@@ -528,12 +542,18 @@ std::string firstFields(const std::string& fen, int count) {
 }
 
 TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
-  const std::vector<std::string> fens = perftPositions("tricky.perft");
-  ASSERT_EQ(fens.size(), 19u);
+  const std::vector<PerftRecord> records = readPerftData("perft/tricky.perft");
+  ASSERT_EQ(records.size(), 19u);
   int fischerRandomOnly = 0;
-  for (const std::string& fen : fens) {
+  for (const PerftRecord& record : records) {
+    const std::string& fen = record.fen;
     settings.gameVariant = Variant::Normal;
     std::string errors = setUp(fen.c_str());
+    if (record.id == ImpossibleCastlingId) {
+      // A black queen-side right with the king on h8: refused in standard chess.
+      EXPECT_EQ(errors, "FEN error: BCQ flag is set, but the black king isn't on e8\n") << fen;
+      continue;
+    }
     if (!errors.empty()) {
       // Only castling rooks off their corners need Fischer random chess.
       EXPECT_NE(errors.find("there isn't"), std::string::npos) << fen;
@@ -561,8 +581,10 @@ TEST_F(FenTest, EveryFischerRandomStartIsAccepted) {
 // Random legal play from the tricky positions: every position reached is accepted as it is,
 // and with the side to move switched it is refused exactly when the side to move was in check.
 TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
-  std::vector<std::string> starts = perftPositions("tricky.perft");
-  ASSERT_EQ(starts.size(), 19u);
+  std::vector<std::string> starts;
+  for (const PerftRecord& record : readPerftData("perft/tricky.perft"))
+    if (record.id != ImpossibleCastlingId) starts.push_back(record.fen);
+  ASSERT_EQ(starts.size(), 18u);
   starts.insert(starts.begin(), StartFen);
   RandomPlayout playout(20261227);
 #ifdef BRENVO_SANITIZED

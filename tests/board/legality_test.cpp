@@ -100,9 +100,6 @@ namespace {
 constexpr Move word(int from, int to, uint32_t piece, uint32_t captured = 0) {
   return makeMoveWord(from, to, piece, captured);
 }
-// Squares by number: a8 = 0 ... h1 = 63.
-constexpr int A1 = 56, B1 = 57, D1 = 59, E1 = 60;
-constexpr int E2 = 52, E3 = 44, E4 = 36, D4 = 35, C3 = 42;
 const char* const Castles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
 }  // namespace
 

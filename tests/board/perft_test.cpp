@@ -35,6 +35,9 @@ TEST(Perft, TrickyPositions) {
   const auto records = readPerftData("perft/tricky.perft");
   ASSERT_EQ(records.size(), 19u);
   for (const PerftRecord& r : records) {
+    // Its black queen-side right (king on h8) is refused in standard chess; the position
+    // without it is counted below.
+    if (r.id == "asymmetrical-and-king-on-h") continue;
     VariantScope variant(isFischerRandomCase(r.id) ? Variant::FischerRandom : Variant::Normal);
     Position& p = setUp(r.fen.c_str());
     int checked = 0;
@@ -44,6 +47,35 @@ TEST(Perft, TrickyPositions) {
       ++checked;
     }
   }
+}
+
+// The table's position whose black king on h8 holds a queen-side right, with that right taken
+// away (the FEN reader refuses it in standard chess); counts by stockfish.
+TEST(Perft, KingOffItsSquareWithoutItsImpossibleRight) {
+  Position& p = setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1");
+  const uint64_t known[] = {0, 14, 206, 3660, 64409, 1310762};
+  const int depth = LeafBudget >= known[5] ? 5 : 4;
+  EXPECT_EQ(perftOf(p, depth), known[depth]);
+  for (int d = 1; d <= depth; ++d) EXPECT_EQ(searcher.perftCounts[d], known[d]) << d;
+}
+
+// A castling right with the king off e1 in standard chess is refused: divide listed the king's
+// step f1g1 a second time as a castling.
+TEST(Perft, NoCastlingWordForAKingOffItsSquare) {
+  ::testing::internal::CaptureStdout();
+  position.setFromFen("4k3/8/8/8/8/8/8/5K1R w K - 0 1");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "FEN error: WCK flag is set, but the white king isn't on e1\n");
+  Position& p = setUp("4k3/8/8/8/8/8/8/5K1R w - - 0 1");
+  EXPECT_EQ(perftOf(p, 1), 13u);
+  VariantScope variant(Variant::FischerRandom);
+  Position& q = setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1");
+  Move list[256];
+  q.generateAllMoves(list);
+  int castlings = 0;
+  for (uint32_t i = 0; i < q.moveCount; ++i) castlings += Enroque(list[i]) != 0;
+  EXPECT_EQ(castlings, 1);
+  EXPECT_EQ(perftOf(q, 1), 14u);
 }
 
 TEST(Perft, FischerRandomStartPositions) {

@@ -117,7 +117,7 @@ TEST(ExtendTime, HugeBudgetDoesNotWrap) {
 
 TEST(TimeControlSetters, EachStartsFromAnEmptyRecord) {
   TimeControl tc;
-  tc.setBaseIncrement(3, 2);
+  tc.setBaseIncrement(18000, 200);
   EXPECT_EQ(tc.type, TimeControlType::BaseIncrement);
   EXPECT_EQ(tc.ownTime, 18000u);
   EXPECT_EQ(tc.opponentTime, 18000u);
@@ -129,7 +129,7 @@ TEST(TimeControlSetters, EachStartsFromAnEmptyRecord) {
 
   tc.budget = 77;
   tc.movesToGo = 5;
-  tc.setMovesPerPeriod(40, 5);
+  tc.setMovesPerPeriod(40, 30000);
   EXPECT_EQ(tc.type, TimeControlType::MovesPerPeriod);
   EXPECT_EQ(tc.movesPerPeriod, 40u);
   EXPECT_EQ(tc.ownTime, 30000u);
@@ -138,7 +138,7 @@ TEST(TimeControlSetters, EachStartsFromAnEmptyRecord) {
   EXPECT_EQ(tc.budget, 0u);
   EXPECT_EQ(tc.movesToGo, 0u);
 
-  tc.setSuddenDeath(1);
+  tc.setSuddenDeath(6000);
   EXPECT_EQ(tc.type, TimeControlType::SuddenDeath);
   EXPECT_EQ(tc.ownTime, 6000u);
   EXPECT_EQ(tc.opponentTime, 6000u);
@@ -157,7 +157,7 @@ TEST(TimeControlSetters, EachStartsFromAnEmptyRecord) {
 
 TEST(TimeControlSetters, NewGameClockWhateverWasSetBefore) {
   TimeControl tc;
-  tc.setBaseIncrement(1, 5);
+  tc.setBaseIncrement(6000, 500);
   tc.budget = 99;
   tc.fixedTime = 3;
   tc.setDefault();
@@ -176,14 +176,14 @@ TEST(TimeControlSetters, NewGameClockWhateverWasSetBefore) {
 
 TEST(UpdateMovesToGo, CountsDownThePeriod) {
   TimeControl tc;
-  tc.setMovesPerPeriod(40, 5);
+  tc.setMovesPerPeriod(40, 30000);
   const struct { int32_t ply; uint32_t toGo; } cases[] = {
       {0, 40}, {1, 40}, {2, 39}, {3, 39}, {78, 1}, {79, 1}, {80, 40}, {81, 40}, {100, 30}};
   for (const auto& c : cases) {
     tc.updateMovesToGo(c.ply);
     EXPECT_EQ(tc.movesToGo, c.toGo) << "ply " << c.ply;
   }
-  tc.setBaseIncrement(5, 0);  // not a moves-per-period control
+  tc.setBaseIncrement(30000, 0);  // not a moves-per-period control
   tc.updateMovesToGo(10);
   EXPECT_EQ(tc.movesToGo, 0u);
 }
