@@ -25,6 +25,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xboard_match as xb  # noqa: E402  (the referee, the child processes and the rules)
 
 START_FEN = xb.START_FEN
+
+# The opponents of the long run: name, protocol, program, options, plays Fischer random. Their
+# options are taken by name when --opponent-options is not given: one thread, a small hash, and
+# stockfish at a reduced strength.
+OPPONENTS = [
+    ("glaurung", "uci", "/usr/games/glaurung", {"setoption": [["Threads", "1"], ["Hash", "16"]]}, True),
+    ("toga2", "uci", "/usr/games/toga2", {"setoption": [["Hash", "16"]]}, False),
+    ("stockfish", "uci", "/usr/games/stockfish",
+     {"setoption": [["Threads", "1"], ["Hash", "16"], ["Skill Level", "1"]]}, True),
+    ("sjeng", "xboard", "/usr/games/sjeng", {}, False),
+    ("phalanx", "xboard", "/usr/games/phalanx", {}, False),
+]
 THINK = re.compile(r"^## \(Think\) Left time: (-?\d+) Thinking time: (-?\d+)")
 BESTMOVE = re.compile(r"^bestmove (\S+)( ponder (\S+))?\s*$")
 UCI_MOVE = re.compile(r"^([a-h][1-8][a-h][1-8][qrbn]?|0000)$")
@@ -295,7 +307,8 @@ def play(args):
     fen = args.fen or START_FEN
     try:
         sf = Referee(args.stockfish, log, args.frc)
-        opts = json.loads(args.opponent_options) if args.opponent_options else {}
+        presets = dict((o[0], o[3]) for o in OPPONENTS)
+        opts = json.loads(args.opponent_options) if args.opponent_options else presets.get(record["opponent"], {})
         brenvo = make_side(args.protocol, args.brenvo, "brenvo", log, True, {})
         other = make_side(args.protocol, args.opponent, record["opponent"], log, False, opts)
         sides = [brenvo, other]

@@ -28,15 +28,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 FAULT_KINDS = ["illegal", "time", "crash", "hang", "protocol"]
 
-# name, protocol, path, options for match.py, plays Fischer random
-OPPONENTS = [
-    ("glaurung", "uci", "/usr/games/glaurung", {"setoption": [["Threads", "1"], ["Hash", "16"]]}, True),
-    ("toga2", "uci", "/usr/games/toga2", {"setoption": [["Hash", "16"]]}, False),
-    ("stockfish", "uci", "/usr/games/stockfish",
-     {"setoption": [["Threads", "1"], ["Hash", "16"], ["Skill Level", "1"]]}, True),
-    ("sjeng", "xboard", "/usr/games/sjeng", {}, False),
-    ("phalanx", "xboard", "/usr/games/phalanx", {}, False),
-]
+sys.path.insert(0, HERE)
+from match import OPPONENTS  # noqa: E402
+
 CLOCKS = [(0, 3.0, 0.05), (40, 10.0, 0.0)]  # moves per period, base seconds, increment
 
 
@@ -235,6 +229,8 @@ def fuzz(args, lock, results):
                 results.append(r)
                 print("fuzz xboard: %d lines in %.0f s%s" % (r["lines"], r["seconds"],
                       (" FAULT " + r["fault"]) if r["fault"] else ""), flush=True)
+            if r["lines"] == 0:
+                return  # the fuzz could not run at all: its output says why
 
     threads = []
     if args.fuzz_brenvo and target_wb > 0:
@@ -297,6 +293,10 @@ def main():
     ap.add_argument("--keep-logs", action="store_true")
     ap.add_argument("--out", default="soak-out")
     args = ap.parse_args()
+    # The engines run in folders of their own: every path is made absolute first.
+    for name in ("brenvo", "fuzz_brenvo", "uci_fuzz"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
     os.makedirs(os.path.join(args.out, "logs"), exist_ok=True)
     os.makedirs(os.path.join(args.out, "pgn"), exist_ok=True)
     lock = threading.Lock()
