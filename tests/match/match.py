@@ -36,10 +36,38 @@ OPPONENTS = [
      {"setoption": [["Threads", "1"], ["Hash", "16"], ["Skill Level", "1"]]}, True),
     ("sjeng", "xboard", "/usr/games/sjeng", {}, False),
     ("phalanx", "xboard", "/usr/games/phalanx", {}, False),
+    # brenvo against itself, for Fischer random chess under xboard (no Debian xboard engine
+    # plays it): a fault of either side is a fault of brenvo.
+    ("brenvo", "xboard", "brenvo", {}, True),
 ]
 THINK = re.compile(r"^## \(Think\) Left time: (-?\d+) Thinking time: (-?\d+)")
 BESTMOVE = re.compile(r"^bestmove (\S+)( ponder (\S+))?\s*$")
 UCI_MOVE = re.compile(r"^([a-h][1-8][a-h][1-8][qrbn]?|0000)$")
+
+
+CASTLES = {"o-o": False, "0-0": False, "o-o-o": True, "0-0-0": True}
+
+
+def castling_move(fen, legal, long_side):
+    """The king-takes-rook text of a castling move of the side to move, or None."""
+    rows = []
+    for row in fen.split()[0].split("/"):
+        line = ""
+        for c in row:
+            line += "." * int(c) if c.isdigit() else c
+        rows.append(line)
+    white = fen.split()[1] == "w"
+    rank = 1 if white else 8
+    row = rows[8 - rank]
+    king = row.find("K" if white else "k")
+    if king < 0:
+        return None
+    for f, c in enumerate(row):
+        if c == ("R" if white else "r") and (f < king) == long_side:
+            text = "%s%d%s%d" % ("abcdefgh"[king], rank, "abcdefgh"[f], rank)
+            if text in legal:
+                return text
+    return None
 
 
 class Fault(Exception):
@@ -246,7 +274,7 @@ class XboardSide(Side):
         self.p.send("time %d" % max(0, int(clocks[side] * 100)))
         self.p.send("otim %d" % max(0, int(clocks[opp] * 100)))
         if moves:
-            self.x.send_move(moves[-1])
+            self.x.send_move(moves[-1])  # as xboard sends it: O-O and O-O-O in Fischer random
         if self.x.forced or not moves:
             self.p.send("go")
             self.x.forced = False
@@ -310,7 +338,9 @@ def play(args):
         presets = dict((o[0], o[3]) for o in OPPONENTS)
         opts = json.loads(args.opponent_options) if args.opponent_options else presets.get(record["opponent"], {})
         brenvo = make_side(args.protocol, args.brenvo, "brenvo", log, True, {})
-        other = make_side(args.protocol, args.opponent, record["opponent"], log, False, opts)
+        itself = args.opponent == "brenvo"
+        other = make_side(args.protocol, args.brenvo if itself else args.opponent,
+                          "brenvo2" if itself else record["opponent"], log, itself, opts)
         sides = [brenvo, other]
         tc = Clock(args.base, args.inc, args.mps)
         for s in sides:
@@ -322,6 +352,7 @@ def play(args):
             else:
                 s.new_game(fen, tc)
         clocks = {"w": args.base, "b": args.base}
+        wire = []  # the moves as an xboard interface sends them
         history = [" ".join(fen.split()[:4])]
         legal, fen_now, checkers = sf.examine(fen, moves)
         side = fen.split()[1]
@@ -365,7 +396,7 @@ def play(args):
             if args.protocol == "uci":
                 mover.ask(moves, clocks, tc)
             else:
-                mover.ask(moves, clocks, side)
+                mover.ask(wire, clocks, side)
             move = None
             while move is None and result is None:
                 left = clocks[side] - (time.monotonic() - started)
@@ -396,6 +427,11 @@ def play(args):
                 result, comment = ("0-1" if side == "w" else "1-0"), "%s loses on time" % mover.name
                 record["opponent_fault"] = "time"
                 break
+            said = move
+            if args.protocol == "xboard" and args.frc and move in CASTLES:
+                # Fischer random castling goes over xboard as O-O and O-O-O.
+                said = "O-O-O" if CASTLES[move] else "O-O"
+                move = castling_move(fen_now, legal, CASTLES[move]) or move
             if move not in legal:
                 if mover.brenvo:
                     raise Fault("illegal", "brenvo: illegal move %r in %s" % (move, fen_now))
@@ -410,6 +446,7 @@ def play(args):
                 left_cs = (clocks[side] - args.inc) * 100
                 left_min = left_cs if left_min is None else min(left_min, left_cs)
             moves.append(move)
+            wire.append(said)
             legal, fen_now, checkers = sf.examine(fen, moves)
             history.append(" ".join(fen_now.split()[:4]))
             judged = xb.judge(legal, fen_now, checkers, history)

@@ -45,15 +45,17 @@ def read_openings(path):
     return openings
 
 
-def schedule(protocol, count, openings, opponents):
+def schedule(protocol, count, openings, opponents, frc_only=False):
     """count games spread over the opponents, openings, colours, clocks and pondering."""
-    mine = [o for o in opponents if o[1] == protocol]
+    mine = [o for o in opponents if o[1] == protocol and (o[4] or not frc_only)]
     games = []
     per = collections.Counter()
     rounds = 0
     while len(games) < count and mine:
         for o in mine:
-            usable = [op for op in openings if o[4] or not op[0]]
+            usable = [op for op in openings if (o[4] or not op[0]) and (op[0] or not frc_only)]
+            if o[0] == "brenvo":
+                usable = [op for op in openings if op[0]]  # itself: Fischer random only
             k = per[o[0]]
             opening = usable[(k // 2) % len(usable)]
             white = k % 2 == 0  # each opening with both colours, one after the other
@@ -278,6 +280,7 @@ def main():
     ap.add_argument("--games", type=int, default=200, help="games per protocol")
     ap.add_argument("--protocols", default="uci,xboard")
     ap.add_argument("--opponents", help="names to play, separated by commas (default all)")
+    ap.add_argument("--frc-only", action="store_true", help="only the Fischer random openings")
     ap.add_argument("--jobs", type=int, default=6, help="games at once")
     ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings.txt"))
     ap.add_argument("--fuzz-brenvo", help="the engine for the xboard fuzz (sanitizer build)")
@@ -292,7 +295,13 @@ def main():
     ap.add_argument("--seed", type=int, default=int(time.time()) % 100000)
     ap.add_argument("--keep-logs", action="store_true")
     ap.add_argument("--out", default="soak-out")
+    ap.add_argument("--summarize", nargs="+", metavar="JSONL",
+                    help="print the game table of earlier runs from their games.jsonl and stop")
     args = ap.parse_args()
+    if args.summarize:
+        records = [json.loads(l) for f in args.summarize for l in open(f) if l.strip()]
+        print("\n".join(game_table(records)))
+        return 1 if any(r.get("fault") for r in records) else 0
     # The engines run in folders of their own: every path is made absolute first.
     for name in ("brenvo", "fuzz_brenvo", "uci_fuzz"):
         if getattr(args, name):
@@ -301,11 +310,16 @@ def main():
     os.makedirs(os.path.join(args.out, "pgn"), exist_ok=True)
     lock = threading.Lock()
     records, fuzz_results = [], []
-    opponents = [o for o in OPPONENTS if not args.opponents or o[0] in args.opponents.split(",")]
+    # brenvo plays itself only when named.
+    if args.opponents:
+        opponents = [o for o in OPPONENTS if o[0] in args.opponents.split(",")]
+    else:
+        opponents = [o for o in OPPONENTS if o[0] != "brenvo"]
     openings = read_openings(args.openings)
     games = []
     if args.brenvo and args.games > 0:
-        per_protocol = [schedule(p, args.games, openings, opponents) for p in args.protocols.split(",")]
+        per_protocol = [schedule(p, args.games, openings, opponents, args.frc_only)
+                        for p in args.protocols.split(",")]
         # Interleave the protocols so that a run cut short holds some of each.
         for i in range(max(len(g) for g in per_protocol)):
             for g in per_protocol:
