@@ -239,6 +239,9 @@ void WBProtocol::thinkingCommand(const char* line, char** words, int count) {
     searcher.stop = 1;
   } else if (is(word, ".")) {
     searcher.postStatus();
+  } else if (searcher.stop && !is(word, "force") && !is(word, "result") && !is(word, "ping")) {
+    // The search is ending: the line is handled right after the move ("force", "new", ...).
+    deferred.emplace_back(line);
   } else if (is(word, "force")) {
     forceMode = 1;
     searcher.stop = 1;

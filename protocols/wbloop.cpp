@@ -34,8 +34,10 @@ void WBProtocol::step() {
     return;
   }
   if (analysing) {
-    // An analysis that ended by itself waits until the position changes.
-    if (analysisFinished && position.hashKey == finishedKey && position.ply == finishedPly) {
+    // An analysis that ended by itself waits until the position changes; a refused set-up
+    // is not analysed.
+    if (illegalPosition ||
+        (analysisFinished && position.hashKey == finishedKey && position.ply == finishedPly)) {
       readLine();
       return;
     }

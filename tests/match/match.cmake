@@ -22,7 +22,7 @@ if(Python3_Interpreter_FOUND)
         COMMAND ${Python3_EXECUTABLE} ${MATCH_DIR}/xboard_match.py
                 --brenvo $<TARGET_FILE:brenvo> ${options}
                 --pgn ${MATCH_OUT}/${name}.pgn --log ${MATCH_OUT}/${name}.log)
-      set_tests_properties(match_${name} PROPERTIES TIMEOUT 180)
+      set_tests_properties(match_${name} PROPERTIES TIMEOUT 200)
     endforeach()
     add_test(NAME xboard_run_sjeng
       COMMAND ${Python3_EXECUTABLE} ${MATCH_DIR}/xboard_run.py

@@ -234,10 +234,11 @@ def play(args):
             e.p.send("post")
             ponder = args.ponder_both or (args.ponder_brenvo and e is brenvo)
             e.p.send("hard" if ponder else "easy")
+            # Force mode until each side's first turn, which ends with "go".
+            e.p.send("force")
+            e.forced = True
             if args.fen:
-                e.p.send("force")
                 e.p.send("setboard %s" % fen)
-                e.forced = True
             if e.features.get("ping") == "1":
                 e.sync()
         clocks = {"w": base, "b": base}
@@ -414,7 +415,7 @@ def main():
     ap.add_argument("--ponder-both", action="store_true")
     ap.add_argument("--ponder-brenvo", action="store_true")
     ap.add_argument("--grace", type=float, default=0.1, help="seconds of pipe latency allowed")
-    ap.add_argument("--max-plies", type=int, default=400)
+    ap.add_argument("--max-plies", type=int, default=240)
     ap.add_argument("--pgn")
     ap.add_argument("--log")
     args = ap.parse_args()

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,16 +24,31 @@ const char* const FeatureLine =
     "feature ping=1 setboard=1 usermove=1 draw=0 ics=1 name=1 sigint=0 sigterm=0 "
     "myname=\"Brenvo 1.0\" variants=\"normal,fischerandom,nocastle\" done=1";
 
-// Lines an interface accepts besides the replies a test waits for.
-bool isBackgroundLine(const std::string& line) {
-  static const std::regex thinking(R"(^\s*-?\d+[.&]?\s+-?\d+\s+\d+\s+\d+(\s|$).*)");
-  return line.empty() || line.rfind("Hint: ", 0) == 0 || line[0] == '#' ||
-         std::regex_match(line, thinking);
+// A thinking line: ply (with an optional "." or "&"), score, time and nodes, then the line.
+bool isThinking(const std::string& line) {
+  size_t at = 0;
+  auto blanks = [&] {
+    const size_t from = at;
+    while (at < line.size() && line[at] == ' ') ++at;
+    return at > from;
+  };
+  auto number = [&](bool sign) {
+    if (sign && at < line.size() && line[at] == '-') ++at;
+    const size_t from = at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    return at > from;
+  };
+  blanks();
+  if (!number(true)) return false;
+  if (at < line.size() && (line[at] == '.' || line[at] == '&')) ++at;
+  for (int field = 0; field < 3; ++field)
+    if (!blanks() || !number(field == 0)) return false;
+  return at == line.size() || line[at] == ' ';
 }
 
-bool isThinking(const std::string& line) {
-  static const std::regex thinking(R"(^\s*-?\d+[.&]?\s+-?\d+\s+\d+\s+\d+\s.*)");
-  return std::regex_match(line, thinking);
+// Lines an interface accepts besides the replies a test waits for.
+bool isBackgroundLine(const std::string& line) {
+  return line.empty() || line.rfind("Hint: ", 0) == 0 || line[0] == '#' || isThinking(line);
 }
 
 // CPU time (user + system, clock ticks) of a process, from /proc.
@@ -217,6 +231,16 @@ TEST_F(WBBinary, PongAfterTheMoveAndNoMoveAfterForce) {
   ASSERT_TRUE(expectLine("pong 6", 5000, &skipped));
   EXPECT_FALSE(anyStartsWith(skipped, "move "));
   EXPECT_FALSE(anyStartsWith(linesFor(2000), "move "));
+  // "force" and "new" while it thinks: both take effect once the search has ended.
+  send("go\n");
+  usleep(300 * 1000);
+  send("force\nnew\nst 0.3\nping 7\n");
+  skipped.clear();
+  ASSERT_TRUE(expectLine("pong 7", 5000, &skipped));
+  EXPECT_FALSE(anyStartsWith(skipped, "move "));
+  EXPECT_FALSE(anyStartsWith(skipped, "Error"));
+  send("usermove e2e4\n");
+  EXPECT_TRUE(legalFor("startpos moves e2e4", nextMove(5000)));
   quit();
 }
 
@@ -238,8 +262,11 @@ TEST_F(WBBinary, PonderingWithTheExpectedAndWithAnotherReply) {
   ASSERT_FALSE(reply.empty()) << hint;
   usleep(500 * 1000);
   send("time 5900\notim 5800\nusermove " + reply + "\n");
+  const uint32_t sent = currentTime();
   std::vector<std::string> others;
   const std::string second = nextMove(10000, &others);
+  // The budget is about one second (a minute on the clock), pondering time included.
+  EXPECT_LE(elapsedTime(sent), 300u);
   EXPECT_TRUE(legalFor("startpos moves e2e4 " + move + " " + reply, second)) << second;
   EXPECT_FALSE(anyStartsWith(others, "## (Think) Left time")) << "a new search started";
 

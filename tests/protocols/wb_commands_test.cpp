@@ -3,6 +3,7 @@
 // (set by hand, as the search's input poll would find them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +158,18 @@ TEST_F(WBCommands, IdleTableRows) {
   EXPECT_EQ(say("ping 7"), "pong 7\n");
   EXPECT_EQ(say("ping"), "");
   EXPECT_EQ(say("eval").rfind("Eval: ", 0), 0u);
+}
+
+TEST_F(WBCommands, ToolRowsOfTheIdleTable) {
+  EXPECT_EQ(say("clearh"), "");
+  EXPECT_NE(say("board"), "");
+  // One line per legal move, none with an unset score.
+  const std::string report = say("tbrep");
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 20) << report;
+  EXPECT_NE(report.find("e2e4 -> "), std::string::npos) << report;
+  EXPECT_NE(say("perft 2").find("telluser Nodes: 400 "), std::string::npos);
+  for (const char* line : {"perft 16", "perft -1", "perft"}) EXPECT_EQ(say(line), "") << line;
+  EXPECT_EQ(placementOf(position), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
 }
 
 TEST_F(WBCommands, LevelStAndClocksInCentiseconds) {
@@ -418,6 +431,10 @@ TEST_F(WBCommands, ThinkingTable) {
   EXPECT_EQ(wb->gameOver, 1);
   EXPECT_EQ(searcher.stop, 1);
   EXPECT_EQ(placementOf(position), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+  // Once the search is ending, lines wait for the loop instead of being refused.
+  EXPECT_EQ(say("new"), "");
+  EXPECT_EQ(say("time 900"), "");
+  EXPECT_EQ(wb->deferred, (std::deque<std::string>{"new\n", "time 900\n"}));
 }
 
 class WBPondering : public WBCommands {

@@ -148,7 +148,7 @@ TEST_F(SearchTest, WinBoardMovesPerPeriodCountsTheMovesToGoFromThePly) {
     useProtocol(kind);
     setFen("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 11");
     ASSERT_EQ(position.ply, 20);
-    timeControl.setMovesPerPeriod(40, 5);
+    timeControl.setMovesPerPeriod(40, 30000);  // 5 minutes in centiseconds
     timeControl.movesToGo = 7;
     ASSERT_TRUE(input.write("?\n"));  // ends the search at its first poll
     const std::string before = logText();
