@@ -1,6 +1,8 @@
 # CTest runs brenvo-bench and compares its numbers with known ones: each test passes only when
 # the output holds the pinned line, or, for a refused argument, the refusal. Speed figures are
-# printed, never compared.
+# printed, never compared. A new bench pins its numbers the same way: a known count in
+# PASS_REGULAR_EXPRESSION (for a search bench: the node count at a fixed depth, and a second run
+# that must print the same count).
 if(TARGET brenvo-bench)
   # Perft of the start position at depth 4 and of a hard middle-game position at depth 3:
   # known counts.

@@ -44,18 +44,18 @@ namespace {
 
 // Whether removing the man on square s would expose the king on k to an enemy slider along
 // their common line. enemyStraight / enemyDiagonal: the enemy rooks+queens / bishops+queens.
-inline bool isPinnedTo(const Position& p, int k, int s, Bitboard enemyStraight,
+inline bool isPinnedTo(const Position& pos, int k, int s, Bitboard enemyStraight,
                        Bitboard enemyDiagonal) {
   const uint32_t d = direction[k][s];
   if (d == 0) return false;
-  const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
+  const Bitboard occupied = pos.occupiedWhite | pos.occupiedBlack;
   if (between[k][s] & occupied) return false;
   Bitboard line;
   Bitboard sliders;
   switch (d) {
     case 4:
     case 8:
-      line = fileLineAttacks(s, p.occupiedRotated90);
+      line = fileLineAttacks(s, pos.occupiedRotated90);
       sliders = enemyStraight;
       break;
     case 2:
@@ -65,11 +65,11 @@ inline bool isPinnedTo(const Position& p, int k, int s, Bitboard enemyStraight,
       break;
     case 1:
     case 5:
-      line = diagA1H8LineAttacks(s, p.occupiedA1H8);
+      line = diagA1H8LineAttacks(s, pos.occupiedA1H8);
       sliders = enemyDiagonal;
       break;
     default:  // 3, 7
-      line = diagA8H1LineAttacks(s, p.occupiedA8H1);
+      line = diagA8H1LineAttacks(s, pos.occupiedA8H1);
       sliders = enemyDiagonal;
       break;
   }

@@ -5,6 +5,7 @@
 // single pushes; double pushes (no MovDobleP flag). White scans forward, Black in reverse.
 #include "board/bits.h"
 #include "board/movewriter.h"
+#include "board/pieceattacks.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/scan.h"
@@ -18,7 +19,7 @@ namespace {
 template <uint32_t Side>
 inline int firstChecker(Bitboard set) {
   if constexpr (Side) {
-    uint32_t low = (uint32_t)set;
+    uint32_t low = static_cast<uint32_t>(set);
     if (low) return highestSquare32(low);
     return highestSquare(set);
   } else {
@@ -29,47 +30,66 @@ inline int firstChecker(Bitboard set) {
 // Whether the en-passant capture from `from` leaves the own king on k unattacked by the enemy
 // sliders: the exact test with the occupancy after the capture (the capturing pawn gone from
 // `from` and standing on `to`, the captured pawn gone from `captured`).
-inline bool epCaptureIsSafe(const Position& p, int k, int from, int to, int captured,
+inline bool epCaptureIsSafe(const Position& pos, int k, int from, int to, int captured,
                             Bitboard enemyStraight, Bitboard enemyDiagonal) {
   const Bitboard occupied =
-      ((p.occupiedWhite | p.occupiedBlack) & ~setMask[from] & ~setMask[captured]) | setMask[to];
-  const Bitboard rot90 = (p.occupiedRotated90 & clearMaskRotated90[from] &
+      ((pos.occupiedWhite | pos.occupiedBlack) & ~setMask[from] & ~setMask[captured]) | setMask[to];
+  const Bitboard rot90 = (pos.occupiedRotated90 & clearMaskRotated90[from] &
                           clearMaskRotated90[captured]) | setMaskRotated90[to];
   const Bitboard a1h8 =
-      (p.occupiedA1H8 & clearMaskA1H8[from] & clearMaskA1H8[captured]) | setMaskA1H8[to];
+      (pos.occupiedA1H8 & clearMaskA1H8[from] & clearMaskA1H8[captured]) | setMaskA1H8[to];
   const Bitboard a8h1 =
-      (p.occupiedA8H1 & clearMaskA8H1[from] & clearMaskA8H1[captured]) | setMaskA8H1[to];
+      (pos.occupiedA8H1 & clearMaskA8H1[from] & clearMaskA8H1[captured]) | setMaskA8H1[to];
   const Bitboard straight = rankLineAttacks(k, occupied) | fileLineAttacks(k, rot90);
   const Bitboard diagonal = diagA1H8LineAttacks(k, a1h8) | diagA8H1LineAttacks(k, a8h1);
   return !(straight & enemyStraight) && !(diagonal & enemyDiagonal);
 }
 
+// Whether the man on square s (of the side to move) is pinned to its king.
+template <uint32_t Side>
+inline bool pinnedToKing(const Position& pos, int s) {
+  return Side ? pos.isPinnedToWhiteKing(s) : pos.isPinnedToBlackKing(s);
+}
+
+// Captures of the checker and interpositions on the block set by the side's men of one kind
+// (named by its white code) that are not pinned.
+template <uint32_t Side, bool Bounded, uint32_t WhiteCode>
+inline void blockingMoves(const Position& pos, MoveWriter<Bounded>& w, Bitboard block) {
+  constexpr uint32_t code = pieceCode(WhiteCode, Side);
+  scanBySide<Side>(pos.pieceBitboards[code], [&](int from) {
+    const Bitboard attacks = pieceAttacks<WhiteCode>(pos, from) & block;
+    if (!attacks || pinnedToKing<Side>(pos, from)) return;
+    const Move base = static_cast<Move>(from) | (code << 12);
+    scanBySide<Side>(attacks, [&](int to) { w.add(base | (static_cast<Move>(to) << 6) | (pos.board[to] << 16)); });
+  });
+}
+
 template <uint32_t Side, bool Bounded>
-void evasions(const Position& p, MoveWriter<Bounded>& w) {
-  constexpr uint32_t b = Side ^ 1;  // 0 for White codes, 1 for Black codes
-  const Bitboard own = Side ? p.occupiedWhite : p.occupiedBlack;
-  const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
+void evasions(const Position& pos, MoveWriter<Bounded>& w) {
+  constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare: [0] White, [1] Black
+  const Bitboard own = Side ? pos.occupiedWhite : pos.occupiedBlack;
+  const Bitboard enemy = Side ? pos.occupiedBlack : pos.occupiedWhite;
   const Bitboard occupied = own | enemy;
   const Bitboard empty = ~occupied;
-  const int k = p.kingSquare[b];
+  const int k = pos.kingSquare[kingIndex];
 
-  Bitboard checkers = p.attackersTo(k) & enemy;
+  Bitboard checkers = pos.attackersTo(k) & enemy;
   if (!checkers) return;  // not in check: no evasions
   const int first = firstChecker<Side>(checkers);
   checkers &= ~setMask[first];
   const bool doubleCheck = checkers != 0;
-  const uint32_t enemyPawn = WhitePawn + Side;
-  uint32_t line1 = p.board[first] == enemyPawn ? 0 : direction[first][k];
+  constexpr uint32_t enemyPawn = pieceCode(WhitePawn, Side ^ 1);
+  uint32_t line1 = pos.board[first] == enemyPawn ? 0 : direction[first][k];
   uint32_t line2 = 0;
   Bitboard shadowed = 0;  // king targets on the line of a third or later sliding checker
   if (doubleCheck) {
     const int second = firstChecker<Side>(checkers);
-    line2 = p.board[second] == enemyPawn ? 0 : direction[second][k];
+    line2 = pos.board[second] == enemyPawn ? 0 : direction[second][k];
     // Three or more checkers arise only from a set-up position; every sliding checker's line
     // rules out the king's step away along it.
     for (Bitboard more = checkers & ~setMask[second]; more;) {
       const int c = popLowest(more);
-      const uint32_t line = p.board[c] == enemyPawn ? 0 : direction[c][k];
+      const uint32_t line = pos.board[c] == enemyPawn ? 0 : direction[c][k];
       if (line == 0) continue;
       for (Bitboard steps = kingAttacks[k]; steps;) {
         const int to = popLowest(steps);
@@ -79,66 +99,48 @@ void evasions(const Position& p, MoveWriter<Bounded>& w) {
   }
 
   // King moves.
-  const Move kingBase = (Move)k | ((WhiteKing + b) << 12);
+  const Move kingBase = static_cast<Move>(k) | (pieceCode(WhiteKing, Side) << 12);
   scanBySide<Side>(kingAttacks[k] & ~own & ~shadowed, [&](int to) {
     const uint32_t d = direction[k][to];
     if (d == line1 || d == line2) return;
-    if (p.isSquareAttacked(to, (uint8_t)(Side ^ 1))) return;
-    w.add(kingBase | ((Move)to << 6) | (p.board[to] << 16));
+    if (pos.isSquareAttacked(to, static_cast<uint8_t>(Side ^ 1))) return;
+    w.add(kingBase | (static_cast<Move>(to) << 6) | (pos.board[to] << 16));
   });
   if (doubleCheck) return;
 
   const Bitboard block = between[first][k] | setMask[first];
-  auto pinned = [&](int s) {
-    return Side ? p.isPinnedToWhiteKing(s) : p.isPinnedToBlackKing(s);
-  };
+  auto pinned = [&](int s) { return pinnedToKing<Side>(pos, s); };
 
   // Knights, bishops, rooks, queens.
-  auto pieces = [&](uint32_t code, int kind) {
-    scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
-      Bitboard attacks;
-      switch (kind) {
-        case 0: attacks = knightAttacks[from]; break;
-        case 1: attacks = p.bishopAttacksFrom(from); break;
-        case 2: attacks = p.rookAttacksFrom(from); break;
-        default: attacks = p.queenAttacksFrom(from); break;
-      }
-      attacks &= block;
-      if (!attacks || pinned(from)) return;
-      const Move base = (Move)from | (code << 12);
-      scanBySide<Side>(attacks, [&](int to) {
-        w.add(base | ((Move)to << 6) | (p.board[to] << 16));
-      });
-    });
-  };
-  pieces(WhiteKnight + b, 0);
-  pieces(WhiteBishop + b, 1);
-  pieces(WhiteRook + b, 2);
-  pieces(WhiteQueen + b, 3);
+  blockingMoves<Side, Bounded, WhiteKnight>(pos, w, block);
+  blockingMoves<Side, Bounded, WhiteBishop>(pos, w, block);
+  blockingMoves<Side, Bounded, WhiteRook>(pos, w, block);
+  blockingMoves<Side, Bounded, WhiteQueen>(pos, w, block);
 
-  const uint32_t pawn = WhitePawn + b;
+  constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
   const Move pawnCode = pawn << 12;
 
   // En passant: the capture of the checking pawn that has just made its double step, or a
   // capture that lands on the en-passant square between a sliding checker and the king.
-  const uint32_t ep = p.epSquare;
+  const uint32_t ep = pos.epSquare;
   if (ep < 64) {
-    const int captured = Side ? (int)ep + 8 : (int)ep - 8;
+    const int captured = Side ? static_cast<int>(ep) + 8 : static_cast<int>(ep) - 8;
     if (first == captured || (block & setMask[ep])) {
-      const Bitboard* pb = p.pieceBitboards;
-      const Bitboard enemyStraight = pb[WhiteRook + Side] | pb[WhiteQueen + Side];
-      const Bitboard enemyDiagonal = pb[WhiteBishop + Side] | pb[WhiteQueen + Side];
-      const Move epPart = ((Move)ep << 6) | pawnCode | ((WhitePawn + Side) << 16) | AlPasoFlag;
+      const Bitboard* pb = pos.pieceBitboards;
+      constexpr uint32_t them = Side ^ 1;
+      const Bitboard enemyStraight = pb[pieceCode(WhiteRook, them)] | pb[pieceCode(WhiteQueen, them)];
+      const Bitboard enemyDiagonal = pb[pieceCode(WhiteBishop, them)] | pb[pieceCode(WhiteQueen, them)];
+      const Move epPart = (static_cast<Move>(ep) << 6) | pawnCode | (enemyPawn << 16) | AlPasoFlag;
       const int file = ep & 7;
-      const int left = Side ? (int)ep + 7 : (int)ep - 9;
-      const int right = Side ? (int)ep + 9 : (int)ep - 7;
-      if (file != 0 && p.board[left] == pawn &&
-          epCaptureIsSafe(p, k, left, (int)ep, captured, enemyStraight, enemyDiagonal)) {
-        w.add((Move)left | epPart);
+      const int left = Side ? static_cast<int>(ep) + 7 : static_cast<int>(ep) - 9;
+      const int right = Side ? static_cast<int>(ep) + 9 : static_cast<int>(ep) - 7;
+      if (file != 0 && pos.board[left] == pawn &&
+          epCaptureIsSafe(pos, k, left, static_cast<int>(ep), captured, enemyStraight, enemyDiagonal)) {
+        w.add(static_cast<Move>(left) | epPart);
       }
-      if (file != 7 && p.board[right] == pawn &&
-          epCaptureIsSafe(p, k, right, (int)ep, captured, enemyStraight, enemyDiagonal)) {
-        w.add((Move)right | epPart);
+      if (file != 7 && pos.board[right] == pawn &&
+          epCaptureIsSafe(pos, k, right, static_cast<int>(ep), captured, enemyStraight, enemyDiagonal)) {
+        w.add(static_cast<Move>(right) | epPart);
       }
     }
   }
@@ -149,23 +151,23 @@ void evasions(const Position& p, MoveWriter<Bounded>& w) {
     const int file = to & 7;
     const int right = Side ? to + 9 : to - 7;
     const int left = Side ? to + 7 : to - 9;
-    const Move part = ((Move)to << 6) | pawnCode | (p.board[to] << 16);
+    const Move part = (static_cast<Move>(to) << 6) | pawnCode | (pos.board[to] << 16);
     const bool promotes = (setMask[to] & lastRank) != 0;
-    if (file != 7 && right >= 0 && right < 64 && p.board[right] == pawn && !pinned(right)) {
-      if (promotes) w.addPromotions((Move)right | part, Side); else w.add((Move)right | part);
+    if (file != 7 && right >= 0 && right < 64 && pos.board[right] == pawn && !pinned(right)) {
+      if (promotes) w.addPromotions(static_cast<Move>(right) | part, Side); else w.add(static_cast<Move>(right) | part);
     }
-    if (file != 0 && left >= 0 && left < 64 && p.board[left] == pawn && !pinned(left)) {
-      if (promotes) w.addPromotions((Move)left | part, Side); else w.add((Move)left | part);
+    if (file != 0 && left >= 0 && left < 64 && pos.board[left] == pawn && !pinned(left)) {
+      if (promotes) w.addPromotions(static_cast<Move>(left) | part, Side); else w.add(static_cast<Move>(left) | part);
     }
   });
 
   // Single pushes onto the empty block squares.
-  const Bitboard pawns = p.pieceBitboards[pawn];
+  const Bitboard pawns = pos.pieceBitboards[pawn];
   const Bitboard pushTargets = (Side ? pawns >> 8 : pawns << 8) & empty & block;
   scanBySide<Side>(pushTargets, [&](int to) {
     const int from = Side ? to + 8 : to - 8;
     if (pinned(from)) return;
-    const Move m = (Move)from | ((Move)to << 6) | pawnCode;
+    const Move m = static_cast<Move>(from) | (static_cast<Move>(to) << 6) | pawnCode;
     if (setMask[to] & lastRank) w.addPromotions(m, Side); else w.add(m);
   });
 
@@ -176,7 +178,7 @@ void evasions(const Position& p, MoveWriter<Bounded>& w) {
   scanBySide<Side>(doubleTargets, [&](int to) {
     const int from = Side ? to + 16 : to - 16;
     if (pinned(from)) return;
-    w.add((Move)from | ((Move)to << 6) | pawnCode);
+    w.add(static_cast<Move>(from) | (static_cast<Move>(to) << 6) | pawnCode);
   });
 }
 

@@ -320,8 +320,9 @@ void Position::setFromFen(const char* text) {
       if (rookStartSquare[w.rookIndex] < 0) {
         fail(w.noRook);
       } else if (!fischerRandom && kingSquare[w.kingIndex] != w.kingStart) {
-        // In standard chess the king castles only from e1 (e8); a right held by a king
-        // elsewhere would make the generators write a second move of the king's step.
+        // In standard chess the king castles only from e1 (e8); from anywhere else the
+        // generators would write a castling that is no move of chess (from f1 a second word
+        // for the king's step to g1).
         fail(w.kingOffStart);
       } else {
         castling |= w.flag;

@@ -11,20 +11,20 @@ namespace {
 
 // Generates the moves of the position into the list: evasions in check, else captures and
 // quiet moves.
-inline void generateForLegality(Position& p, Move* list) {
-  if (p.isInCheck()) {
-    p.generateEvasions(list);
+inline void generateForLegality(Position& pos, Move* list) {
+  if (pos.isInCheck()) {
+    pos.generateEvasions(list);
   } else {
-    p.generateCaptures(list);
-    p.generateQuietMoves(list);
+    pos.generateCaptures(list);
+    pos.generateQuietMoves(list);
   }
 }
 
 // Makes moves[index], tests the mover's king, takes the move back.
-inline bool makeAndTest(Position& p, const Move* moves, int32_t index) {
-  p.makeMove(moves, index);
-  const bool attacked = p.isMoverInCheck();
-  p.unmakeMove();
+inline bool makeAndTest(Position& pos, const Move* moves, int32_t index) {
+  pos.makeMove(moves, index);
+  const bool attacked = pos.isMoverInCheck();
+  pos.unmakeMove();
   return !attacked;
 }
 
@@ -36,7 +36,7 @@ bool Position::isLegalMove(Move move) {
   generateForLegality(*this, list);
   const uint32_t count = moveCount;
   for (uint32_t i = 0; i < count; ++i) {
-    if (list[i] == move) return makeAndTest(*this, list, (int32_t)i);
+    if (list[i] == move) return makeAndTest(*this, list, static_cast<int32_t>(i));
   }
   return false;
 }
@@ -57,21 +57,21 @@ int32_t Position::legalMoveCount() {
   Move list[256];
   generateForLegality(*this, list);
   int32_t lastIndex = 0;
-  return (int32_t)countLegalMoves(list, (int32_t)moveCount, lastIndex);
+  return static_cast<int32_t>(countLegalMoves(list, static_cast<int32_t>(moveCount), lastIndex));
 }
 
 namespace {
 
 // Captura must equal the piece on the target, and no king may be taken.
-inline bool captureRule(const Position& p, uint32_t to, uint32_t captured) {
-  return captured == p.board[to] && captured != WhiteKing && captured != BlackKing;
+inline bool captureRule(const Position& pos, uint32_t to, uint32_t captured) {
+  return captured == pos.board[to] && captured != WhiteKing && captured != BlackKing;
 }
 
 // Whether none of the squares is attacked by a man of the given colour set.
-inline bool noneAttacked(const Position& p, Bitboard squares, Bitboard byMen) {
+inline bool noneAttacked(const Position& pos, Bitboard squares, Bitboard byMen) {
   while (squares) {
     const int s = popLowest(squares);
-    if (p.attackersTo(s) & byMen) return false;
+    if (pos.attackersTo(s) & byMen) return false;
   }
   return true;
 }
@@ -95,7 +95,7 @@ bool Position::isPseudoLegal(Move move) const {
     case WhitePawn:
     case BlackPawn: {
       const bool white = piece == WhitePawn;
-      const int distance = std::abs((int)from - (int)to);
+      const int distance = std::abs(static_cast<int>(from) - static_cast<int>(to));
       if (distance == 8) return (white ? from > to : from < to) && board[to] == Empty;
       if (distance == 16) {
         const uint32_t middle = white ? to + 8 : to - 8;

@@ -26,9 +26,9 @@ void Position::makeSpecialMove(Move m) {
   ++ply;
 
   const uint32_t oldCastling = castling;
-  castling &= (castlingMask[from] & castlingMask[to]) | 15;
-  uint64_t key = ~hashKey ^ epKeys[epSquare] ^ castlingKeys[(oldCastling >> 4) & 15] ^
-                 castlingKeys[(castling >> 4) & 15];
+  castling &= (castlingMask[from] & castlingMask[to]) | CastledMarks;
+  uint64_t key = ~hashKey ^ epKeys[epSquare] ^ castlingKeys[castlingRightsIndex(oldCastling)] ^
+                 castlingKeys[castlingRightsIndex(castling)];
   epSquare = NoSquare;
 
   if (Enroque(m) == 0) {
@@ -94,7 +94,7 @@ void Position::makeSpecialMove(Move m) {
     const uint32_t rook = white ? WhiteRook : BlackRook;
     const int rookTo = wingRookDestination[w];
     ++halfmoveClock;
-    kingSquare[p - WhiteKing] = (int32_t)to;
+    kingSquare[p - WhiteKing] = static_cast<int32_t>(to);
     castling |= 1u << w;
     if (settings.gameVariant == Variant::FischerRandom) {
       const int rookFrom = rookStartSquare[w ^ 1];
@@ -137,7 +137,7 @@ void Position::unmakeSpecialMove(Move m) {
     const int w = castlingWing(p, Enroque(m));
     const uint32_t rook = white ? WhiteRook : BlackRook;
     const int rookTo = wingRookDestination[w];
-    kingSquare[p - WhiteKing] = (int32_t)from;
+    kingSquare[p - WhiteKing] = static_cast<int32_t>(from);
     if (settings.gameVariant == Variant::FischerRandom) {
       const int rookFrom = rookStartSquare[w ^ 1];
       board[rookTo] = 0;
@@ -205,6 +205,7 @@ void Position::makeNullMove() {
   ++halfmoveClock;
   sideToMove ^= 1;
   epSquare = NoSquare;
+  BRENVO_CHECK_POSITION(*this, "makeNullMove", 0);
 }
 
 void Position::unmakeNullMove() {
@@ -214,6 +215,7 @@ void Position::unmakeNullMove() {
   pawnKey ^= nullMoveKey;
   sideToMove ^= 1;
   epSquare = undoStack[ply & UndoStackMask].epSquare;
+  BRENVO_CHECK_POSITION(*this, "unmakeNullMove", 0);
 }
 
 void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
@@ -226,8 +228,8 @@ void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
   undoStack[ply & UndoStackMask].hashKey = hashKey;
   uint64_t key = ~hashKey;
 
-  const uint32_t oldRights = (castling >> 4) & 15;
-  const uint32_t newRights = oldRights & (((castlingMask[from] & castlingMask[to]) >> 4) & 15);
+  const uint32_t oldRights = castlingRightsIndex(castling);
+  const uint32_t newRights = oldRights & castlingRightsIndex(castlingMask[from] & castlingMask[to]);
   key ^= castlingKeys[oldRights] ^ castlingKeys[newRights];
   key ^= epKeys[epSquare];
   if (castle == 0 && ep == 0 && board[to] != 0) key ^= psk[board[to]][to];

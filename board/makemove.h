@@ -4,6 +4,7 @@
 // castling go to makeSpecialMove / unmakeSpecialMove in board/makemove.cpp. The check test
 // that follows nearly every make is here too.
 // Included by board/position.h; do not include directly.
+#include "board/consistency.h"
 #include "board/tables.h"
 #include "board/rotated.h"
 #include "eval/piecevalues.h"
@@ -27,7 +28,7 @@ inline int32_t& countOf(Position& pos, uint32_t code) {
 
 // Wing of a castling move by the king's code and the castling field (1 king side, 2 queen side).
 inline int castlingWing(uint32_t king, uint32_t castle) {
-  return (int)(castle - 1) + (king == BlackKing ? 2 : 0);
+  return static_cast<int>(castle - 1) + (king == BlackKing ? 2 : 0);
 }
 
 // The passed-over square of a double push, or 64 when no enemy pawn stands beside the pawn's
@@ -41,20 +42,21 @@ inline uint32_t enPassantTarget(const Position& pos, uint32_t pawn, uint32_t fro
   const uint32_t passed = from + 8;
   return (blackPawnAttacks[passed] & pos.pieceBitboards[WhitePawn]) ? passed : NoSquare;
 }
-// Whether the king of the side whose men have codes WhiteX + (e ^ 1) stands attacked by the
-// men of codes WhiteX + e: e = sideToMove & 1 asks for the side to move, e = (sideToMove & 1) ^ 1
-// for the side that has just moved.
+// Whether the king of colour e stands attacked by the men of the other colour (1 White, 0 Black):
+// e = sideToMove & 1 asks for the side to move, e = (sideToMove & 1) ^ 1 for the side that has
+// just moved.
 inline bool kingAttacked(const Position& pos, uint32_t e) {
+  const uint32_t by = e ^ 1;  // the attackers' colour
   const int k = pos.kingSquare[e ^ 1];
   const Bitboard* pb = pos.pieceBitboards;
-  if (knightAttacks[k] & pb[WhiteKnight + e]) return true;
-  const Bitboard diagonal = pb[WhiteBishop + e] | pb[WhiteQueen + e];
+  if (knightAttacks[k] & pb[pieceCode(WhiteKnight, by)]) return true;
+  const Bitboard diagonal = pb[pieceCode(WhiteBishop, by)] | pb[pieceCode(WhiteQueen, by)];
   if ((bishopEmptyAttacks[k] & diagonal) && (pos.bishopAttacksFrom(k) & diagonal)) return true;
-  const Bitboard straight = pb[WhiteRook + e] | pb[WhiteQueen + e];
+  const Bitboard straight = pb[pieceCode(WhiteRook, by)] | pb[pieceCode(WhiteQueen, by)];
   if ((rookEmptyAttacks[k] & straight) && (pos.rookAttacksFrom(k) & straight)) return true;
   if (kingAttacks[k] & setMask[pos.kingSquare[e]]) return true;
   const Bitboard pawnSet = e ? whitePawnAttacks[k] : blackPawnAttacks[k];
-  return (pawnSet & pb[WhitePawn + e]) != 0;
+  return (pawnSet & pb[pieceCode(WhitePawn, by)]) != 0;
 }
 }  // namespace moveDetail
 
@@ -65,6 +67,7 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
   const Move m = moves[index];
   if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {
     makeSpecialMove(m);
+    BRENVO_CHECK_POSITION(*this, "makeMove", m);
     return;
   }
   // Quiet moves and plain captures of every man, pawn pushes included.
@@ -99,11 +102,12 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
     key ^= epKeys[oldEp];
     epSquare = NoSquare;
   }
-  if (oldCastling & ~15u) {
-    const uint32_t kept = (castlingMask[from] & castlingMask[to]) | 15;
+  if (oldCastling & ~CastledMarks) {
+    const uint32_t kept = (castlingMask[from] & castlingMask[to]) | CastledMarks;
     if (__builtin_expect((oldCastling & ~kept) != 0, 0)) {
       const uint32_t newCastling = oldCastling & kept;
-      key ^= castlingKeys[(oldCastling >> 4) & 15] ^ castlingKeys[(newCastling >> 4) & 15];
+      key ^= castlingKeys[castlingRightsIndex(oldCastling)] ^
+             castlingKeys[castlingRightsIndex(newCastling)];
       castling = newCastling;
     }
   }
@@ -148,10 +152,11 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
       key ^= epKeys[ep];
     }
   } else if (p - WhiteKing < 2) {
-    kingSquare[p - WhiteKing] = (int32_t)to;
+    kingSquare[p - WhiteKing] = static_cast<int32_t>(to);
   }
   hashKey = key;
   sideToMove ^= 1;
+  BRENVO_CHECK_POSITION(*this, "makeMove", m);
 }
 
 inline void Position::unmakeMove() {
@@ -174,6 +179,7 @@ inline void Position::unmakeMove() {
 
   if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {
     unmakeSpecialMove(m);
+    BRENVO_CHECK_POSITION(*this, "unmakeMove", m);
     return;
   }
   const uint32_t from = Origen(m), to = Destino(m), cap = Captura(m);
@@ -199,6 +205,7 @@ inline void Position::unmakeMove() {
     phase[cap & 1] += phaseUnits[cap];
     moveDetail::countOf(*this, cap) += 1;
   }
-  if (p - WhiteKing < 2) kingSquare[p - WhiteKing] = (int32_t)from;
+  if (p - WhiteKing < 2) kingSquare[p - WhiteKing] = static_cast<int32_t>(from);
   sideToMove ^= 1;
+  BRENVO_CHECK_POSITION(*this, "unmakeMove", m);
 }

@@ -13,6 +13,7 @@
 // order of the words it does write). Positions of play never take that path.
 #include "board/bits.h"
 #include "board/movewriter.h"
+#include "board/pieceattacks.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/scan.h"
@@ -23,14 +24,13 @@ namespace {
 
 // Upper bound on the words the side's men could give in one full generation (captures and
 // quiet moves together), from the men alone.
-inline uint32_t wordBound(const Position& p, uint32_t side) {
-  const uint32_t b = side ^ 1;
-  const Bitboard* pb = p.pieceBitboards;
+inline uint32_t wordBound(const Position& pos, uint32_t side) {
+  const Bitboard* pb = pos.pieceBitboards;
   const Bitboard seventh = side ? Rank7 : Rank2;
-  const uint32_t pawns = popCount(pb[WhitePawn + b]);
-  const uint32_t promoting = popCount(pb[WhitePawn + b] & seventh);
-  return 8 * popCount(pb[WhiteKnight + b]) + 13 * popCount(pb[WhiteBishop + b]) +
-         14 * popCount(pb[WhiteRook + b]) + 27 * popCount(pb[WhiteQueen + b]) +
+  const uint32_t pawns = popCount(pb[pieceCode(WhitePawn, side)]);
+  const uint32_t promoting = popCount(pb[pieceCode(WhitePawn, side)] & seventh);
+  return 8 * popCount(pb[pieceCode(WhiteKnight, side)]) + 13 * popCount(pb[pieceCode(WhiteBishop, side)]) +
+         14 * popCount(pb[pieceCode(WhiteRook, side)]) + 27 * popCount(pb[pieceCode(WhiteQueen, side)]) +
          8 + 2 + 4 * (pawns - promoting) + 12 * promoting;
 }
 
@@ -46,64 +46,59 @@ struct SliderAttackCache {
 // How a pass treats the slider attack cache: none, store each set, or read each set back.
 enum CacheUse { NoCache = 0, StoreSets = 1, ReadSets = 2 };
 
-// Moves of the men of one code onto the target set (enemy men for captures, with Captura from
-// the board; empty squares for quiet moves).
-template <uint32_t Side, bool Bounded, int Kind, bool Captures, int Use = NoCache>
-inline void pieceMoves(const Position& p, MoveWriter<Bounded>& w, uint32_t code, Bitboard targets,
+// Moves of the side's men of one kind (named by its white code) onto the target set (enemy men
+// for captures, with Captura from the board; empty squares for quiet moves).
+template <uint32_t Side, bool Bounded, uint32_t WhiteCode, bool Captures, int Use = NoCache>
+inline void pieceMoves(const Position& pos, MoveWriter<Bounded>& w, Bitboard targets,
                        SliderAttackCache* cache = nullptr) {
-  scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
+  constexpr uint32_t code = pieceCode(WhiteCode, Side);
+  scanBySide<Side>(pos.pieceBitboards[code], [&](int from) {
     Bitboard attacks;
-    if constexpr (Kind == 0) {
+    if constexpr (WhiteCode == WhiteKnight) {
       attacks = knightAttacks[from];
     } else if constexpr (Use == ReadSets) {
       attacks = cache->sets[cache->next++];
     } else {
-      if constexpr (Kind == 1) {
-        attacks = p.rookAttacksFrom(from);
-      } else if constexpr (Kind == 2) {
-        attacks = p.bishopAttacksFrom(from);
-      } else {
-        attacks = p.queenAttacksFrom(from);
-      }
+      attacks = pieceAttacks<WhiteCode>(pos, from);
       if constexpr (Use == StoreSets) cache->sets[cache->next++] = attacks;
     }
-    const Move base = (Move)from | (code << 12);
+    const Move base = static_cast<Move>(from) | (code << 12);
     scanBySide<Side>(attacks & targets, [&](int to) {
       if constexpr (Captures) {
-        w.add(base | ((Move)to << 6) | (p.board[to] << 16));
+        w.add(base | (static_cast<Move>(to) << 6) | (pos.board[to] << 16));
       } else {
-        w.add(base | ((Move)to << 6));
+        w.add(base | (static_cast<Move>(to) << 6));
       }
     });
   });
 }
 
 template <uint32_t Side, bool Bounded, int Use = NoCache>
-void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
-  constexpr uint32_t b = Side ^ 1;  // 0 for White codes, 1 for Black codes
-  const Bitboard enemy = Side ? p.occupiedBlack : p.occupiedWhite;
-  const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
+void captures(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
+  constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare: [0] White, [1] Black
+  const Bitboard enemy = Side ? pos.occupiedBlack : pos.occupiedWhite;
+  const Bitboard empty = ~(pos.occupiedWhite | pos.occupiedBlack);
 
-  pieceMoves<Side, Bounded, 0, true, Use>(p, w, WhiteKnight + b, enemy, cache);
-  pieceMoves<Side, Bounded, 1, true, Use>(p, w, WhiteRook + b, enemy, cache);
-  pieceMoves<Side, Bounded, 2, true, Use>(p, w, WhiteBishop + b, enemy, cache);
-  pieceMoves<Side, Bounded, 3, true, Use>(p, w, WhiteQueen + b, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteKnight, true, Use>(pos, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteRook, true, Use>(pos, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteBishop, true, Use>(pos, w, enemy, cache);
+  pieceMoves<Side, Bounded, WhiteQueen, true, Use>(pos, w, enemy, cache);
 
-  const int king = p.kingSquare[b];
-  const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
+  const int king = pos.kingSquare[kingIndex];
+  const Move kingBase = static_cast<Move>(king) | (pieceCode(WhiteKing, Side) << 12);
   scanForward(kingAttacks[king] & enemy, [&](int to) {
-    w.add(kingBase | ((Move)to << 6) | (p.board[to] << 16));
+    w.add(kingBase | (static_cast<Move>(to) << 6) | (pos.board[to] << 16));
   });
 
-  const uint32_t pawn = WhitePawn + b;
-  const Bitboard pawns = p.pieceBitboards[pawn];
+  constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
+  const Bitboard pawns = pos.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
 
   // Promotions without capture.
   const Bitboard pushTargets = Side ? (pawns >> 8) & empty & Rank8 : (pawns << 8) & empty & Rank1;
   scanForward(pushTargets, [&](int to) {
     const int from = Side ? to + 8 : to - 8;
-    w.addPromotions((Move)from | ((Move)to << 6) | pawnCode, Side);
+    w.addPromotions(static_cast<Move>(from) | (static_cast<Move>(to) << 6) | pawnCode, Side);
   });
 
   // Pawn captures: for each target, the pawn on its left file first, then the one on its right.
@@ -114,7 +109,7 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
     targets = ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9);
   }
   Bitboard epBit = 0;
-  if (p.epSquare < 64) epBit = targets & setMask[p.epSquare];
+  if (pos.epSquare < 64) epBit = targets & setMask[pos.epSquare];
   targets = (targets & enemy) | epBit;
   if (!targets) return;
   const Bitboard lastRank = Side ? Rank8 : Rank1;
@@ -122,19 +117,19 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
     const int file = to & 7;
     const int left = Side ? to + 7 : to - 9;
     const int right = Side ? to + 9 : to - 7;
-    const Move toPart = ((Move)to << 6) | pawnCode;
+    const Move toPart = (static_cast<Move>(to) << 6) | pawnCode;
     if (setMask[to] & lastRank) {
-      const Move capturePart = toPart | (p.board[to] << 16);
-      if (file != 0 && p.board[left] == pawn) w.addPromotions((Move)left | capturePart, Side);
-      if (file != 7 && p.board[right] == pawn) w.addPromotions((Move)right | capturePart, Side);
-    } else if ((uint32_t)to == p.epSquare) {
-      const Move epPart = toPart | ((WhitePawn + Side) << 16) | AlPasoFlag;
-      if (file != 0 && p.board[left] == pawn) w.add((Move)left | epPart);
-      if (file != 7 && p.board[right] == pawn) w.add((Move)right | epPart);
+      const Move capturePart = toPart | (pos.board[to] << 16);
+      if (file != 0 && pos.board[left] == pawn) w.addPromotions(static_cast<Move>(left) | capturePart, Side);
+      if (file != 7 && pos.board[right] == pawn) w.addPromotions(static_cast<Move>(right) | capturePart, Side);
+    } else if (static_cast<uint32_t>(to) == pos.epSquare) {
+      const Move epPart = toPart | (pieceCode(WhitePawn, Side ^ 1) << 16) | AlPasoFlag;
+      if (file != 0 && pos.board[left] == pawn) w.add(static_cast<Move>(left) | epPart);
+      if (file != 7 && pos.board[right] == pawn) w.add(static_cast<Move>(right) | epPart);
     } else {
-      const Move capturePart = toPart | (p.board[to] << 16);
-      if (file != 0 && p.board[left] == pawn) w.add((Move)left | capturePart);
-      if (file != 7 && p.board[right] == pawn) w.add((Move)right | capturePart);
+      const Move capturePart = toPart | (pos.board[to] << 16);
+      if (file != 0 && pos.board[left] == pawn) w.add(static_cast<Move>(left) | capturePart);
+      if (file != 7 && pos.board[right] == pawn) w.add(static_cast<Move>(right) | capturePart);
     }
   };
   if constexpr (Side) {
@@ -147,125 +142,124 @@ void captures(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cach
 // Whether no square of the set is attacked by the enemy on the current occupancy (the same
 // answer as attackersTo of the square meeting the enemy men, with the early exits of
 // isSquareAttacked).
-inline bool squaresSafe(const Position& p, Bitboard squares, uint8_t enemyIsWhite) {
+inline bool squaresSafe(const Position& pos, Bitboard squares, uint8_t enemyIsWhite) {
   while (squares) {
     const int s = popLowest(squares);
-    if (p.isSquareAttacked(s, enemyIsWhite)) return false;
+    if (pos.isSquareAttacked(s, enemyIsWhite)) return false;
   }
   return true;
 }
 
 template <uint32_t Side, bool Bounded, int Use = NoCache>
-void quietMoves(const Position& p, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
-  constexpr uint32_t b = Side ^ 1;
-  const Bitboard occupied = p.occupiedWhite | p.occupiedBlack;
+void quietMoves(const Position& pos, MoveWriter<Bounded>& w, SliderAttackCache* cache = nullptr) {
+  constexpr uint32_t kingIndex = Side ^ 1;  // kingSquare and kingStartSquare: [0] White, [1] Black
+  const Bitboard occupied = pos.occupiedWhite | pos.occupiedBlack;
   const Bitboard empty = ~occupied;
   constexpr uint8_t enemyIsWhite = Side ^ 1;
 
-  // Castling: king side, then queen side.
-  const uint32_t rights = p.castling;
-  constexpr uint32_t kingRight = Side ? 16 : 64;
-  constexpr uint32_t queenRight = Side ? 32 : 128;
+  // Castling: king side, then queen side. The king goes to g1 or c1 (g8, c8) from its start
+  // square in either variant; the word carries the target and the king's code, the caller's
+  // start square is added.
+  const uint32_t rights = pos.castling;
+  constexpr uint32_t kingRight = Side ? CastleWhiteKing : CastleBlackKing;
+  constexpr uint32_t queenRight = Side ? CastleWhiteQueen : CastleBlackQueen;
   constexpr int kingWing = Side ? 0 : 2;
   constexpr int queenWing = Side ? 1 : 3;
+  constexpr Move kingSideCastle = makeMoveWord(0, Side ? G1 : G8, pieceCode(WhiteKing, Side)) | EnroqueCorto;
+  constexpr Move queenSideCastle = makeMoveWord(0, Side ? C1 : C8, pieceCode(WhiteKing, Side)) | EnroqueLargo;
   if (rights & (kingRight | queenRight)) {
-    const Move from = (Move)p.kingStartSquare[b];
+    const Move from = static_cast<Move>(pos.kingStartSquare[kingIndex]);
     if ((rights & kingRight) && !(castlingEmpty[kingWing] & occupied) &&
-        squaresSafe(p, castlingSafe[kingWing], enemyIsWhite)) {
-      w.add(from | (Side ? 0x04005F80u : 0x04006180u));
+        squaresSafe(pos, castlingSafe[kingWing], enemyIsWhite)) {
+      w.add(from | kingSideCastle);
     }
     if ((rights & queenRight) && !(castlingEmpty[queenWing] & occupied) &&
-        squaresSafe(p, castlingSafe[queenWing], enemyIsWhite)) {
-      w.add(from | (Side ? 0x08005E80u : 0x08006080u));
+        squaresSafe(pos, castlingSafe[queenWing], enemyIsWhite)) {
+      w.add(from | queenSideCastle);
     }
   }
 
-  pieceMoves<Side, Bounded, 0, false, Use>(p, w, WhiteKnight + b, empty, cache);
-  pieceMoves<Side, Bounded, 1, false, Use>(p, w, WhiteRook + b, empty, cache);
-  pieceMoves<Side, Bounded, 2, false, Use>(p, w, WhiteBishop + b, empty, cache);
-  pieceMoves<Side, Bounded, 3, false, Use>(p, w, WhiteQueen + b, empty, cache);
+  pieceMoves<Side, Bounded, WhiteKnight, false, Use>(pos, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteRook, false, Use>(pos, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteBishop, false, Use>(pos, w, empty, cache);
+  pieceMoves<Side, Bounded, WhiteQueen, false, Use>(pos, w, empty, cache);
 
-  const int king = p.kingSquare[b];
-  const Move kingBase = (Move)king | ((WhiteKing + b) << 12);
-  scanForward(kingAttacks[king] & empty, [&](int to) { w.add(kingBase | ((Move)to << 6)); });
+  const int king = pos.kingSquare[kingIndex];
+  const Move kingBase = static_cast<Move>(king) | (pieceCode(WhiteKing, Side) << 12);
+  scanForward(kingAttacks[king] & empty, [&](int to) { w.add(kingBase | (static_cast<Move>(to) << 6)); });
 
-  const uint32_t pawn = WhitePawn + b;
-  const Bitboard pawns = p.pieceBitboards[pawn];
+  constexpr uint32_t pawn = pieceCode(WhitePawn, Side);
+  const Bitboard pawns = pos.pieceBitboards[pawn];
   const Move pawnCode = pawn << 12;
   if constexpr (Side) {
     const Bitboard single = ((pawns & ~Rank7) >> 8) & empty;
-    scanForward(single, [&](int to) { w.add((Move)(to + 8) | ((Move)to << 6) | pawnCode); });
+    scanForward(single, [&](int to) { w.add(static_cast<Move>(to + 8) | (static_cast<Move>(to) << 6) | pawnCode); });
     const Bitboard dbl = ((((pawns & Rank2) >> 8) & empty) >> 8) & empty;
     scanForward(dbl, [&](int to) {
-      w.add((Move)(to + 16) | ((Move)to << 6) | pawnCode | MovDoblePFlag);
+      w.add(static_cast<Move>(to + 16) | (static_cast<Move>(to) << 6) | pawnCode | MovDoblePFlag);
     });
   } else {
     const Bitboard single = ((pawns & ~Rank2) << 8) & empty;
-    scanForward(single, [&](int to) { w.add((Move)(to - 8) | ((Move)to << 6) | pawnCode); });
+    scanForward(single, [&](int to) { w.add(static_cast<Move>(to - 8) | (static_cast<Move>(to) << 6) | pawnCode); });
     const Bitboard dbl = ((((pawns & Rank7) << 8) & empty) << 8) & empty;
     scanForward(dbl, [&](int to) {
-      w.add((Move)(to - 16) | ((Move)to << 6) | pawnCode | MovDoblePFlag);
+      w.add(static_cast<Move>(to - 16) | (static_cast<Move>(to) << 6) | pawnCode | MovDoblePFlag);
     });
   }
+}
+
+// Quiet moves of the side's men of one kind after which the man attacks the enemy king from its
+// target (occupancy unchanged).
+template <uint32_t Side, bool Bounded, uint32_t WhiteCode>
+inline void quietChecksOf(const Position& pos, MoveWriter<Bounded>& w) {
+  const Bitboard empty = ~(pos.occupiedWhite | pos.occupiedBlack);
+  const Bitboard enemyKing = setMask[pos.kingSquare[Side]];  // kingSquare: [0] White, [1] Black
+  constexpr uint32_t code = pieceCode(WhiteCode, Side);
+  scanBySide<Side>(pos.pieceBitboards[code], [&](int from) {
+    const Move base = static_cast<Move>(from) | (code << 12);
+    scanBySide<Side>(pieceAttacks<WhiteCode>(pos, from) & empty, [&](int to) {
+      if (pieceAttacks<WhiteCode>(pos, to) & enemyKing) w.add(base | (static_cast<Move>(to) << 6));
+    });
+  });
 }
 
 // Quiet moves of queens, rooks, bishops and knights after which the man attacks the enemy king
 // from its target (occupancy unchanged).
 template <uint32_t Side, bool Bounded>
-void quietChecks(const Position& p, MoveWriter<Bounded>& w) {
-  constexpr uint32_t b = Side ^ 1;
-  const Bitboard empty = ~(p.occupiedWhite | p.occupiedBlack);
-  const Bitboard enemyKing = setMask[p.kingSquare[Side]];
-  auto run = [&](uint32_t code, int kind) {
-    scanBySide<Side>(p.pieceBitboards[code], [&](int from) {
-      auto attacksOf = [&](int s) -> Bitboard {
-        switch (kind) {
-          case 0: return knightAttacks[s];
-          case 1: return p.rookAttacksFrom(s);
-          case 2: return p.bishopAttacksFrom(s);
-          default: return p.queenAttacksFrom(s);
-        }
-      };
-      const Move base = (Move)from | (code << 12);
-      scanBySide<Side>(attacksOf(from) & empty, [&](int to) {
-        if (attacksOf(to) & enemyKing) w.add(base | ((Move)to << 6));
-      });
-    });
-  };
-  run(WhiteQueen + b, 3);
-  run(WhiteRook + b, 1);
-  run(WhiteBishop + b, 2);
-  run(WhiteKnight + b, 0);
+void quietChecks(const Position& pos, MoveWriter<Bounded>& w) {
+  quietChecksOf<Side, Bounded, WhiteQueen>(pos, w);
+  quietChecksOf<Side, Bounded, WhiteRook>(pos, w);
+  quietChecksOf<Side, Bounded, WhiteBishop>(pos, w);
+  quietChecksOf<Side, Bounded, WhiteKnight>(pos, w);
 }
 
 template <bool Bounded>
-inline void runCaptures(const Position& p, MoveWriter<Bounded>& w) {
-  if (p.sideToMove & 1) captures<1, Bounded>(p, w); else captures<0, Bounded>(p, w);
+inline void runCaptures(const Position& pos, MoveWriter<Bounded>& w) {
+  if (pos.sideToMove & 1) captures<1, Bounded>(pos, w); else captures<0, Bounded>(pos, w);
 }
 template <bool Bounded>
-inline void runQuiet(const Position& p, MoveWriter<Bounded>& w) {
-  if (p.sideToMove & 1) quietMoves<1, Bounded>(p, w); else quietMoves<0, Bounded>(p, w);
+inline void runQuiet(const Position& pos, MoveWriter<Bounded>& w) {
+  if (pos.sideToMove & 1) quietMoves<1, Bounded>(pos, w); else quietMoves<0, Bounded>(pos, w);
 }
 template <bool Bounded>
-inline void runQuietChecks(const Position& p, MoveWriter<Bounded>& w) {
-  if (p.sideToMove & 1) quietChecks<1, Bounded>(p, w); else quietChecks<0, Bounded>(p, w);
+inline void runQuietChecks(const Position& pos, MoveWriter<Bounded>& w) {
+  if (pos.sideToMove & 1) quietChecks<1, Bounded>(pos, w); else quietChecks<0, Bounded>(pos, w);
 }
 
 // Whether the words of one generation appended at start could pass the end of the list. With
 // at most two queens and at most 15 men besides the king, one generation gives at most
 // 2 x 27 + 13 x 14 + 8 + 2 = 246 words, so a list holding at most 10 words cannot overflow;
 // only otherwise the bound by kinds is counted.
-inline bool mayOverflow(const Position& p, uint32_t start) {
-  const uint32_t side = p.sideToMove & 1;
-  const uint32_t b = side ^ 1;
-  const Bitboard* pb = p.pieceBitboards;
-  const Bitboard queens = pb[WhiteQueen + b];
+inline bool mayOverflow(const Position& pos, uint32_t start) {
+  const uint32_t side = pos.sideToMove & 1;
+  const Bitboard* pb = pos.pieceBitboards;
+  const Bitboard queens = pb[pieceCode(WhiteQueen, side)];
   const Bitboard beyondTwo = queens & (queens - 1) & ((queens & (queens - 1)) - 1);
   // The men the generators iterate, the king aside.
-  const Bitboard men = pb[WhitePawn + b] | pb[WhiteKnight + b] | pb[WhiteBishop + b] |
-                       pb[WhiteRook + b] | queens;
+  const Bitboard men = pb[pieceCode(WhitePawn, side)] | pb[pieceCode(WhiteKnight, side)] |
+                       pb[pieceCode(WhiteBishop, side)] | pb[pieceCode(WhiteRook, side)] | queens;
   if (start <= 10 && beyondTwo == 0 && popCount(men) <= 15) return false;
-  return start + wordBound(p, side) > (uint32_t)ListCapacity;
+  return start + wordBound(pos, side) > static_cast<uint32_t>(ListCapacity);
 }
 
 }  // namespace
@@ -283,7 +277,7 @@ void Position::generateCaptures(Move* list) {
 }
 
 void Position::generateQuietMoves(Move* list) {
-  const uint32_t start = moveCount < (uint32_t)ListCapacity ? moveCount : ListCapacity;
+  const uint32_t start = moveCount < static_cast<uint32_t>(ListCapacity) ? moveCount : ListCapacity;
   if (!mayOverflow(*this, start)) {
     MoveWriter<false> w{list, start};
     runQuiet(*this, w);
@@ -319,7 +313,7 @@ void Position::generateAllMoves(Move* list) {
 }
 
 void Position::generateQuietChecks(Move* list) {
-  const uint32_t start = moveCount < (uint32_t)ListCapacity ? moveCount : ListCapacity;
+  const uint32_t start = moveCount < static_cast<uint32_t>(ListCapacity) ? moveCount : ListCapacity;
   if (!mayOverflow(*this, start)) {
     MoveWriter<false> w{list, start};
     runQuietChecks(*this, w);

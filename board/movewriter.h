@@ -20,10 +20,9 @@ struct MoveWriter {
   }
   inline void addPromotions(Move base, uint32_t side) {
     // Queen, rook, bishop, knight in the mover's colour (White 9 7 11 3, Black 10 8 12 4).
-    const uint32_t b = side ^ 1;
-    add(base | ((WhiteQueen + b) << 20));
-    add(base | ((WhiteRook + b) << 20));
-    add(base | ((WhiteBishop + b) << 20));
-    add(base | ((WhiteKnight + b) << 20));
+    add(base | (pieceCode(WhiteQueen, side) << 20));
+    add(base | (pieceCode(WhiteRook, side) << 20));
+    add(base | (pieceCode(WhiteBishop, side) << 20));
+    add(base | (pieceCode(WhiteKnight, side) << 20));
   }
 };

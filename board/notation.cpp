@@ -16,19 +16,19 @@ constexpr int MoveListSize = 256;
 
 // The moves of the position as the notation sees them: the evasions when the side to move is
 // in check, else captures followed by quiet moves. Returns the count.
-int generateForNotation(Position& position, Move* list) {
-  if (position.isInCheck())
-    position.generateEvasions(list);
+int generateForNotation(Position& pos, Move* list) {
+  if (pos.isInCheck())
+    pos.generateEvasions(list);
   else
-    position.generateAllMoves(list);
-  return static_cast<int>(position.moveCount);
+    pos.generateAllMoves(list);
+  return static_cast<int>(pos.moveCount);
 }
 
 // Makes moves[index], asks whether the mover's king is attacked, takes the move back.
-bool isLegalAfterMake(Position& position, const Move* moves, int index) {
-  position.makeMove(moves, index);
-  const bool illegal = position.isMoverInCheck();
-  position.unmakeMove();
+bool isLegalAfterMake(Position& pos, const Move* moves, int index) {
+  pos.makeMove(moves, index);
+  const bool illegal = pos.isMoverInCheck();
+  pos.unmakeMove();
   return !illegal;
 }
 
@@ -37,19 +37,19 @@ char fileLetter(int square) { return static_cast<char>('a' + fileOf(square)); }
 bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-void printLegal(Position& position, bool evasionsOnly) {
+void printLegal(Position& pos, bool evasionsOnly) {
   Move list[MoveListSize];
   int count = 0;
   if (evasionsOnly) {
-    if (position.isInCheck()) {
-      position.generateEvasions(list);
-      count = static_cast<int>(position.moveCount);
+    if (pos.isInCheck()) {
+      pos.generateEvasions(list);
+      count = static_cast<int>(pos.moveCount);
     }
   } else {
-    count = generateForNotation(position, list);
+    count = generateForNotation(pos, list);
   }
   for (int i = 0; i < count; ++i) {
-    if (!isLegalAfterMake(position, list, i)) continue;
+    if (!isLegalAfterMake(pos, list, i)) continue;
     std::fputs(moveToCoordinate(list[i]).c_str(), stdout);
     std::fputc(' ', stdout);
   }
@@ -97,19 +97,19 @@ std::string moveToCoordinate(Move move) {
   return result;
 }
 
-std::string moveToSan(Position& position, Move move) {
+std::string moveToSan(Position& pos, Move move) {
   if (move == 0) return "xxxx";
   const int from = static_cast<int>(Origen(move));
   const int to = static_cast<int>(Destino(move));
   const uint32_t promotion = Promocion(move);
   const uint32_t castle = Enroque(move);
-  const uint32_t piece = position.board[from];
+  const uint32_t piece = pos.board[from];
   char target[3];
   squareName(to, target);
 
   std::string san;
   if (piece == WhitePawn || piece == BlackPawn) {
-    if (position.board[to] == 0 && AlPaso(move) == 0) {
+    if (pos.board[to] == 0 && AlPaso(move) == 0) {
       san = target;
     } else {
       san += fileLetter(from);
@@ -128,14 +128,14 @@ std::string moveToSan(Position& position, Move move) {
     // The first other man of the same kind that can legally go to the same square decides the
     // disambiguation: its file differs from ours, our file; else our rank.
     Move list[MoveListSize];
-    const int count = generateForNotation(position, list);
+    const int count = generateForNotation(pos, list);
     int rivalFrom = -1;
     for (int i = 0; i < count; ++i) {
       const Move m = list[i];
       const int otherFrom = static_cast<int>(Origen(m));
       if (static_cast<int>(Destino(m)) != to || otherFrom == from) continue;
-      if (position.board[otherFrom] != piece) continue;
-      if (!isLegalAfterMake(position, list, i)) continue;
+      if (pos.board[otherFrom] != piece) continue;
+      if (!isLegalAfterMake(pos, list, i)) continue;
       rivalFrom = otherFrom;
       break;
     }
@@ -146,26 +146,26 @@ std::string moveToSan(Position& position, Move move) {
       else
         san += static_cast<char>('0' + rankDigit(from));
     }
-    if (position.board[to] != 0) san += 'x';
+    if (pos.board[to] != 0) san += 'x';
     san += target;
   }
 
   // Check marks: make the move; a move that leaves the mover's king attacked is no move at all.
   const Move single[1] = {move};
-  position.makeMove(single, 0);
-  if (position.isMoverInCheck()) {
-    position.unmakeMove();
+  pos.makeMove(single, 0);
+  if (pos.isMoverInCheck()) {
+    pos.unmakeMove();
     return "xxxx";
   }
-  if (position.isInCheck()) {
+  if (pos.isInCheck()) {
     Move evasions[MoveListSize];
-    position.generateEvasions(evasions);
-    const int count = static_cast<int>(position.moveCount);
+    pos.generateEvasions(evasions);
+    const int count = static_cast<int>(pos.moveCount);
     bool escape = false;
-    for (int i = 0; i < count && !escape; ++i) escape = isLegalAfterMake(position, evasions, i);
+    for (int i = 0; i < count && !escape; ++i) escape = isLegalAfterMake(pos, evasions, i);
     san += escape ? '+' : '#';
   }
-  position.unmakeMove();
+  pos.unmakeMove();
   return san;
 }
 
@@ -179,30 +179,30 @@ bool checkMoveSyntax(const char* text) {
          (std::strcmp(text, "O-O") == 0 || std::strcmp(text, "O-O-O") == 0);
 }
 
-Move parseCoordinateMove(Position& position, const char* text) {
+Move parseCoordinateMove(Position& pos, const char* text) {
   if (!checkMoveSyntax(text)) return 0;
   Move list[MoveListSize];
-  const int count = generateForNotation(position, list);
+  const int count = generateForNotation(pos, list);
   Move result = 0;
   for (int i = 0; i < count; ++i) {
     if (moveToCoordinate(list[i]) != text) continue;
-    if (isLegalAfterMake(position, list, i)) result = list[i];
+    if (isLegalAfterMake(pos, list, i)) result = list[i];
   }
   return result;
 }
 
-void printLegalMoves(Position& position) { printLegal(position, false); }
+void printLegalMoves(Position& pos) { printLegal(pos, false); }
 
-void printLegalEvasions(Position& position) { printLegal(position, true); }
+void printLegalEvasions(Position& pos) { printLegal(pos, true); }
 
-bool parseSanMove(Position& position, const char* text, Move& out) {
+bool parseSanMove(Position& pos, const char* text, Move& out) {
   if (text == nullptr) return false;
   Move list[MoveListSize];
-  position.generateAllMoves(list);
-  const int count = static_cast<int>(position.moveCount);
+  pos.generateAllMoves(list);
+  const int count = static_cast<int>(pos.moveCount);
   for (int i = 0; i < count; ++i) {
-    if (moveToSan(position, list[i]) != text) continue;
-    if (!isLegalAfterMake(position, list, i)) continue;
+    if (moveToSan(pos, list[i]) != text) continue;
+    if (!isLegalAfterMake(pos, list, i)) continue;
     out = list[i];
     return true;
   }
@@ -232,7 +232,7 @@ void dumpMoveFields(Move move) {
 // - 659 (a1 = 26, h8 = 117). The board content at the destination is taken from our own board;
 // characters that name no square give no content, and a text of fewer than four characters
 // gives 0.
-void parseMailboxMove(Position& position, uint32_t& out, const char* text) {
+void parseMailboxMove(Position& pos, uint32_t& out, const char* text) {
   out = 0;
   if (text == nullptr) return;
   for (int i = 0; i < 4; ++i)
@@ -245,6 +245,6 @@ void parseMailboxMove(Position& position, uint32_t& out, const char* text) {
   const uint32_t to = mailbox(text[2], text[3]);
   uint32_t content = 0;
   if (text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8')
-    content = position.board[(text[2] - 'a') + 8 * (8 - (text[3] - '0'))];
+    content = pos.board[(text[2] - 'a') + 8 * (8 - (text[3] - '0'))];
   out = from | (to << 8) | (content << 16);
 }

@@ -81,7 +81,7 @@ uint64_t Position::computeHashKey() const {
   uint64_t key = 0;
   for (int s = 0; s < 64; ++s)
     if (board[s]) key ^= pieceSquareKeys[board[s]][s];
-  key ^= castlingKeys[(castling >> 4) & 15] ^ epKeys[epSquare];
+  key ^= castlingKeys[castlingRightsIndex(castling)] ^ epKeys[epSquare];
   if (sideToMove == Black) key = ~key;
   return key;
 }

@@ -151,20 +151,20 @@ std::string moveToCoordinate(Move move);
 // set, as the king's square followed by its rook's start square in the global position (e1h1),
 // the form UCI interfaces use.
 extern bool castlingAsKingTakesRook;
-std::string moveToSan(Position& position, Move move);
+std::string moveToSan(Position& pos, Move move);
 bool checkMoveSyntax(const char* text);
-Move parseCoordinateMove(Position& position, const char* text);
-void printLegalMoves(Position& position);
-bool parseSanMove(Position& position, const char* text, Move& out);
-void printLegalEvasions(Position& position);
+Move parseCoordinateMove(Position& pos, const char* text);
+void printLegalMoves(Position& pos);
+bool parseSanMove(Position& pos, const char* text, Move& out);
+void printLegalEvasions(Position& pos);
 void dumpMoveList(const Move* moves, const int32_t* scores, int32_t count);
 void dumpMoveFields(Move move);
-void parseMailboxMove(Position& position, uint32_t& out, const char* text);
+void parseMailboxMove(Position& pos, uint32_t& out, const char* text);
 void squareName(int square, char out[3]);  // two characters and a terminating zero
 
 // ---- FEN helpers and principal-variation text (board/fen.cpp, board/pvtext.cpp) ----
 void dumpBitboard(Bitboard set);
-void pvToText(Position& position, std::string& text, int mode);  // mode 0 SAN, 1 coordinates
+void pvToText(Position& pos, std::string& text, int mode);  // mode 0 SAN, 1 coordinates
 
 // The engine's one position (defined in engine/globals.cpp).
 extern Position position;

@@ -1,10 +1,11 @@
 // Rotated occupancy layouts and the slider attack and mobility tables.
-#include "board/bits.h"
 #include "board/rotated.h"
 
+#include "board/bits.h"
 #include "board/tables.h"
 
 // ---- compiled-in layouts ----
+// clang-format off
 const uint32_t rotated90Squares[64] = {
     56, 48, 40, 32, 24, 16,  8,  0,
     57, 49, 41, 33, 25, 17,  9,  1,
@@ -95,6 +96,7 @@ const uint32_t squareWeights[64] = {
      1,  1,  1,  1,  1,  1,  1,  1,
      1,  1,  1,  1,  1,  1,  1,  1,
 };
+// clang-format on
 
 // ---- built tables ----
 uint32_t diagA1H8LengthMask[64];
@@ -144,11 +146,11 @@ Bitboard rotateFromA8H1(Bitboard set) { return rotateBack(diagA8H1Bit, set); }
 
 uint32_t lineAttackBits(uint32_t place, uint32_t occupancy, uint32_t length) {
   uint32_t result = 0;
-  for (int b = (int)place + 1; b < 8; ++b) {
+  for (int b = static_cast<int>(place) + 1; b < 8; ++b) {
     result |= 1u << b;
     if (occupancy & (1u << b)) break;
   }
-  for (int b = (int)place - 1; b >= 0; --b) {
+  for (int b = static_cast<int>(place) - 1; b >= 0; --b) {
     result |= 1u << b;
     if (occupancy & (1u << b)) break;
   }
@@ -171,14 +173,14 @@ void initRankFileAttacks() {
       for (int j = 0; j < 8; ++j)
         if (rankBits & (1u << j)) rank |= setMask[8 * row + j];
       rankAttacks[sq][index] = rank;
-      rankMobility[sq][index] = (uint8_t)popCount(rank);
+      rankMobility[sq][index] = static_cast<uint8_t>(popCount(rank));
 
       const uint32_t fileBits = lineAttackBits(7 - row, 2 * index, 8);
       Bitboard fileSet = 0;
       for (int j = 0; j < 8; ++j)
         if (fileBits & (1u << j)) fileSet |= setMask[rotated90Squares[8 * file + j]];
       fileAttacks[sq][index] = fileSet;
-      fileMobility[sq][index] = (uint8_t)popCount(fileSet);
+      fileMobility[sq][index] = static_cast<uint8_t>(popCount(fileSet));
     }
   }
   for (int sq = 0; sq < 64; ++sq) rookEmptyAttacks[sq] = rankAttacks[sq][0] | fileAttacks[sq][0];
@@ -203,7 +205,7 @@ void buildDiagonal(int sq, int length, int place, int endSquare, int step,
       if (pattern & (1 << j)) break;
     }
     attacks[sq][pattern] = attack;
-    mobility[sq][pattern] = (uint8_t)weightedCount(squareWeights, empty);
+    mobility[sq][pattern] = static_cast<uint8_t>(weightedCount(squareWeights, empty));
   }
 }
 }  // namespace
@@ -212,13 +214,13 @@ void initDiagonalAttacks() {
   for (int sq = 0; sq < 64; ++sq) {
     const int row = sq >> 3, file = sq & 7;
     const int place = file < 7 - row ? file : 7 - row;
-    buildDiagonal(sq, (int)diagA1H8Length[sq], place, sq + 7 * place, -7, diagA1H8Attacks,
+    buildDiagonal(sq, static_cast<int>(diagA1H8Length[sq]), place, sq + 7 * place, -7, diagA1H8Attacks,
                   diagA1H8Mobility);
   }
   for (int sq = 0; sq < 64; ++sq) {
     const int row = sq >> 3, file = sq & 7;
     const int place = file < row ? file : row;
-    buildDiagonal(sq, (int)diagA8H1Length[sq], place, sq - 9 * place, 9, diagA8H1Attacks,
+    buildDiagonal(sq, static_cast<int>(diagA8H1Length[sq]), place, sq - 9 * place, 9, diagA8H1Attacks,
                   diagA8H1Mobility);
   }
 }
@@ -232,8 +234,8 @@ void initEmptyBoardAttacks() {
 
 void initRotationMasks() {
   for (int i = 0; i < 64; ++i) {
-    diagA1H8Bit[diagA1H8Squares[i]] = (uint32_t)i;
-    diagA8H1Bit[diagA8H1Squares[i]] = (uint32_t)i;
+    diagA1H8Bit[diagA1H8Squares[i]] = static_cast<uint32_t>(i);
+    diagA8H1Bit[diagA8H1Squares[i]] = static_cast<uint32_t>(i);
   }
   for (int sq = 0; sq < 64; ++sq) {
     diagA1H8LengthMask[sq] = (1u << diagA1H8Length[sq]) - 1;

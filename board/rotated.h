@@ -62,16 +62,16 @@ void initRotationMasks();
 // Index of a square's rank in the plain occupancy, of its file in the rotated-90 occupancy,
 // of its diagonals in the diagonal occupancies.
 inline uint32_t rankIndex(int square, Bitboard occupied) {
-  return (uint32_t)(occupied >> (8 * (square >> 3) + 1)) & 63;
+  return static_cast<uint32_t>(occupied >> (8 * (square >> 3) + 1)) & 63;
 }
 inline uint32_t fileIndex(int square, Bitboard occupiedRotated90) {
-  return (uint32_t)(occupiedRotated90 >> (8 * (square & 7) + 1)) & 63;
+  return static_cast<uint32_t>(occupiedRotated90 >> (8 * (square & 7) + 1)) & 63;
 }
 inline uint32_t diagA1H8Index(int square, Bitboard occupiedA1H8) {
-  return (uint32_t)(occupiedA1H8 >> diagA1H8Shift[square]) & diagA1H8LengthMask[square];
+  return static_cast<uint32_t>(occupiedA1H8 >> diagA1H8Shift[square]) & diagA1H8LengthMask[square];
 }
 inline uint32_t diagA8H1Index(int square, Bitboard occupiedA8H1) {
-  return (uint32_t)(occupiedA8H1 >> diagA8H1Shift[square]) & diagA8H1LengthMask[square];
+  return static_cast<uint32_t>(occupiedA8H1 >> diagA8H1Shift[square]) & diagA8H1LengthMask[square];
 }
 inline Bitboard rankLineAttacks(int square, Bitboard occupied) {
   return rankAttacks[square][rankIndex(square, occupied)];

@@ -20,13 +20,13 @@ inline void scanForward(Bitboard set, Visit visit) {
 // Calls visit(square) for every square of the set in the reverse order described above.
 template <typename Visit>
 inline void scanReverse(Bitboard set, Visit visit) {
-  uint32_t low = (uint32_t)set;
+  uint32_t low = static_cast<uint32_t>(set);
   while (low) {
     int square = highestSquare32(low);
     low ^= 1u << square;
     visit(square);
   }
-  uint32_t high = (uint32_t)(set >> 32);
+  uint32_t high = static_cast<uint32_t>(set >> 32);
   while (high) {
     int square = highestSquare32(high);
     high ^= 1u << square;

@@ -10,13 +10,13 @@ namespace {
 
 // The square of the least valuable attacker of the side (1 Black, 0 White) among the set,
 // or -1 when the side has none there. White takes the lowest square of a kind, Black the highest.
-inline int leastValuableAttacker(const Position& p, Bitboard attackers, uint32_t sideIsBlack) {
+inline int leastValuableAttacker(const Position& pos, Bitboard attackers, uint32_t sideIsBlack) {
   static const uint32_t whiteOrder[5] = {WhitePawn, WhiteKnight, WhiteBishop, WhiteRook, WhiteQueen};
   for (int i = 0; i < 5; ++i) {
-    Bitboard set = attackers & p.pieceBitboards[whiteOrder[i] + sideIsBlack];
+    Bitboard set = attackers & pos.pieceBitboards[whiteOrder[i] + sideIsBlack];
     if (set) return sideIsBlack ? highestSquare(set) : lowestSquare(set);
   }
-  const int king = p.kingSquare[sideIsBlack];
+  const int king = pos.kingSquare[sideIsBlack];
   if (attackers & setMask[king]) return king;
   return -1;
 }
@@ -33,7 +33,7 @@ int32_t Position::staticExchange(uint32_t moverIsBlack, int targetSquare, int fr
   // An en-passant capture lands on the empty en-passant square: it wins the pawn beside it.
   uint32_t captured = board[t];
   const uint32_t mover = board[f];
-  if (captured == Empty && (mover == WhitePawn || mover == BlackPawn) && (uint32_t)t == epSquare &&
+  if (captured == Empty && (mover == WhitePawn || mover == BlackPawn) && static_cast<uint32_t>(t) == epSquare &&
       fileOf(t) != fileOf(f)) {
     captured = mover == WhitePawn ? BlackPawn : WhitePawn;
   }

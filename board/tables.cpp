@@ -65,7 +65,7 @@ void initSquareMasks() {
   for (int s = 0; s < 64; ++s) {
     if ((((s >> 3) + (s & 7)) & 1) == 0) lightSquares |= setMask[s];
     else darkSquares |= setMask[s];
-    flipSquare[s] = (uint32_t)((s & 7) + (7 - (s >> 3)) * 8);
+    flipSquare[s] = static_cast<uint32_t>((s & 7) + (7 - (s >> 3)) * 8);
   }
 }
 
@@ -98,7 +98,7 @@ void initBetween() {
 
 void initDistance() {
   for (int a = 0; a < 64; ++a)
-    for (int b = 0; b < 64; ++b) distance[a][b] = (uint32_t)kingDistance(a, b);
+    for (int b = 0; b < 64; ++b) distance[a][b] = static_cast<uint32_t>(kingDistance(a, b));
 }
 
 namespace {
@@ -208,13 +208,13 @@ void buildWing(int wing, int king, int rook, int kingDest, int rookDest, bool ki
 
 void initCastlingTables(int whiteQueenRook, int whiteKing, int whiteKingRook, int blackQueenRook,
                         int blackKing, int blackKingRook) {
-  for (int s = 0; s < 64; ++s) castlingMask[s] = 240;
-  if (whiteKing != -1) castlingMask[whiteKing] = 192;
-  if (blackKing != -1) castlingMask[blackKing] = 48;
-  if (whiteKingRook != -1) castlingMask[whiteKingRook] = 224;
-  if (blackKingRook != -1) castlingMask[blackKingRook] = 176;
-  if (whiteQueenRook != -1) castlingMask[whiteQueenRook] = 208;
-  if (blackQueenRook != -1) castlingMask[blackQueenRook] = 112;
+  for (int s = 0; s < 64; ++s) castlingMask[s] = CastleAllRights;
+  if (whiteKing != -1) castlingMask[whiteKing] = CastleBlackRights;
+  if (blackKing != -1) castlingMask[blackKing] = CastleWhiteRights;
+  if (whiteKingRook != -1) castlingMask[whiteKingRook] = CastleAllRights & ~CastleWhiteKing;
+  if (blackKingRook != -1) castlingMask[blackKingRook] = CastleAllRights & ~CastleBlackKing;
+  if (whiteQueenRook != -1) castlingMask[whiteQueenRook] = CastleAllRights & ~CastleWhiteQueen;
+  if (blackQueenRook != -1) castlingMask[blackQueenRook] = CastleAllRights & ~CastleBlackQueen;
 
   for (int w = 0; w < 4; ++w) castlingEmpty[w] = castlingSafe[w] = castlingOccupancyXor[w] = 0;
 

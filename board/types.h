@@ -11,6 +11,7 @@ using Bitboard = uint64_t;
 using Move = uint32_t;
 
 // Piece codes: odd White, even Black; code & 1 is the colour index (1 White, 0 Black).
+// clang-format off
 enum PieceCode : uint32_t {
   Empty = 0,
   WhitePawn = 1, BlackPawn = 2,
@@ -20,8 +21,10 @@ enum PieceCode : uint32_t {
   WhiteQueen = 9, BlackQueen = 10,
   WhiteBishop = 11, BlackBishop = 12,
 };
+// clang-format on
 
 // Squares: 0 = a8 ... 7 = h8, 56 = a1 ... 63 = h1.
+// clang-format off
 enum Square : int {
   A8, B8, C8, D8, E8, F8, G8, H8,
   A7, B7, C7, D7, E7, F7, G7, H7,
@@ -32,6 +35,7 @@ enum Square : int {
   A2, B2, C2, D2, E2, F2, G2, H2,
   A1, B1, C1, D1, E1, F1, G1, H1,
 };
+// clang-format on
 
 // The set of one square.
 constexpr Bitboard squareBit(int square) { return Bitboard(1) << square; }
@@ -68,6 +72,8 @@ constexpr uint32_t CastleBlackQueen = 128;
 constexpr uint32_t CastleWhiteRights = CastleWhiteKing | CastleWhiteQueen;
 constexpr uint32_t CastleBlackRights = CastleBlackKing | CastleBlackQueen;
 constexpr uint32_t CastleAllRights = 240;
+// The four rights as a number 0..15 (the index of the castling keys).
+constexpr uint32_t castlingRightsIndex(uint32_t castling) { return (castling >> 4) & 15; }
 
 constexpr uint32_t White = 1;
 constexpr uint32_t Black = 0;
@@ -98,3 +104,7 @@ constexpr Move makeMoveWord(uint32_t from, uint32_t to, uint32_t piece, uint32_t
 }
 
 constexpr uint32_t colourOf(uint32_t code) { return code & 1; }
+
+// The code of a kind of man in a colour (1 White, 0 Black), the kind named by its white code:
+// pieceCode(WhiteRook, White) is WhiteRook, pieceCode(WhiteRook, Black) is BlackRook.
+constexpr uint32_t pieceCode(uint32_t whiteCode, uint32_t colour) { return whiteCode + (colour ^ 1); }

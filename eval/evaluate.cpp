@@ -117,7 +117,31 @@ const int32_t bishopPairBonus[17] = {60, 60, 60, 60, 55, 40, 35, 30, 30,
 
 namespace {
 
+// The evaluation's terms, in hundredths of a pawn.
+// Material imbalance: minors are knights and bishops, majors rooks and twice the queens.
+constexpr int32_t ImbalancePhaseLimit = 3;       // both sides at most this many phase units: none
+constexpr int32_t QueenAgainstRooksBonus = 60;   // equal minors and majors, a queen against none
+constexpr int32_t ImbalanceBonus = 120;          // more minors, or more majors, or a piece for pawns
+constexpr int32_t ExchangeBonus = 30;            // a minor for a major the other way round
+// Development (standard chess only).
+constexpr int32_t BlockedCentrePawnCost = 5;     // d- or e-pawn at home with the square ahead taken
+constexpr int32_t BlockedQueenPawnCost = 5;      // c-pawn behind its knight against d4/d5 pawns
+// The endgame flag: either side's pieces worth at most this many phase units.
+constexpr int32_t EndgamePhaseLimit = 14;
+// Trapped bishops, once a side.
 constexpr int32_t TrappedBishopCost = 180;
+// Bishop colour: per own pawn on the squares of the lone bishop's colour.
+constexpr int32_t BishopColourPawnCost = 4;
+// Rooks on open and half-open files.
+constexpr int32_t RookOpenFileBonus = 3;
+constexpr int32_t RookDoubledOpenFileBonus = 10;  // another own rook still to come on that file
+constexpr int32_t RookHalfOpenFileBonus = 8;      // only enemy pawns on the file
+// Outposts: a knight's outpost is worth this much more than the table value.
+constexpr int32_t KnightOutpostBonus = 3;
+// Bishop mobility: per safe square.
+constexpr int32_t BishopSafeSquareValue = 3;
+// The largest rook mobility count the table holds.
+constexpr int RookMobilityMax = 14;
 
 inline int32_t bounded(int64_t score) {
   if (score > EvaluationBound) return EvaluationBound;
@@ -125,185 +149,185 @@ inline int32_t bounded(int64_t score) {
   return static_cast<int32_t>(score);
 }
 
-inline bool holds(const Position& p, int square, uint32_t code) { return p.board[square] == code; }
+inline bool holds(const Position& pos, int square, uint32_t code) { return pos.board[square] == code; }
 
 // The first trapped-bishop pattern that holds for White's bishops (a7, h7, b8, g8).
-bool whiteBishopTrapped(const Position& p) {
-  const Bitboard bishops = p.pieceBitboards[WhiteBishop];
+bool whiteBishopTrapped(const Position& pos) {
+  const Bitboard bishops = pos.pieceBitboards[WhiteBishop];
   if (!(bishops & (squareBit(A7) | squareBit(B8) | squareBit(G8) | squareBit(H7)))) return false;
-  if ((bishops & squareBit(A7)) && holds(p, B6, BlackPawn) && p.isSquareAttacked(B6, 0)) return true;
-  if ((bishops & squareBit(H7)) && holds(p, G6, BlackPawn) && p.isSquareAttacked(G6, 0)) return true;
-  if ((bishops & squareBit(B8)) && holds(p, C7, BlackPawn) && p.isSquareAttacked(C7, 0)) return true;
-  if ((bishops & squareBit(G8)) && holds(p, F7, BlackPawn) && p.isSquareAttacked(F7, 0)) return true;
+  if ((bishops & squareBit(A7)) && holds(pos, B6, BlackPawn) && pos.isSquareAttacked(B6, 0)) return true;
+  if ((bishops & squareBit(H7)) && holds(pos, G6, BlackPawn) && pos.isSquareAttacked(G6, 0)) return true;
+  if ((bishops & squareBit(B8)) && holds(pos, C7, BlackPawn) && pos.isSquareAttacked(C7, 0)) return true;
+  if ((bishops & squareBit(G8)) && holds(pos, F7, BlackPawn) && pos.isSquareAttacked(F7, 0)) return true;
   return false;
 }
 
-bool blackBishopTrapped(const Position& p) {
-  const Bitboard bishops = p.pieceBitboards[BlackBishop];
+bool blackBishopTrapped(const Position& pos) {
+  const Bitboard bishops = pos.pieceBitboards[BlackBishop];
   if (!(bishops & (squareBit(A2) | squareBit(B1) | squareBit(G1) | squareBit(H2)))) return false;
-  if ((bishops & squareBit(A2)) && holds(p, B3, WhitePawn) && p.isSquareAttacked(B3, 1)) return true;
-  if ((bishops & squareBit(H2)) && holds(p, G3, WhitePawn) && p.isSquareAttacked(G3, 1)) return true;
-  if ((bishops & squareBit(B1)) && holds(p, C2, WhitePawn) && p.isSquareAttacked(C2, 1)) return true;
-  if ((bishops & squareBit(G1)) && holds(p, F2, WhitePawn) && p.isSquareAttacked(F2, 1)) return true;
+  if ((bishops & squareBit(A2)) && holds(pos, B3, WhitePawn) && pos.isSquareAttacked(B3, 1)) return true;
+  if ((bishops & squareBit(H2)) && holds(pos, G3, WhitePawn) && pos.isSquareAttacked(G3, 1)) return true;
+  if ((bishops & squareBit(B1)) && holds(pos, C2, WhitePawn) && pos.isSquareAttacked(C2, 1)) return true;
+  if ((bishops & squareBit(G1)) && holds(pos, F2, WhitePawn) && pos.isSquareAttacked(F2, 1)) return true;
   return false;
 }
 
-inline int32_t pairBonus(const Position& p) {
-  int pawns = p.pawnCount[0] + p.pawnCount[1];
+inline int32_t pairBonus(const Position& pos) {
+  int pawns = pos.pawnCount[0] + pos.pawnCount[1];
   if (pawns > 16) pawns = 16;
   if (pawns < 0) pawns = 0;
   return bishopPairBonus[pawns];
 }
 
-inline int32_t rookMobilityValue(const Position& p, int square) {
-  int squares = p.rookMobility(square);
-  if (squares > 14) squares = 14;
+inline int32_t rookMobilityValue(const Position& pos, int square) {
+  int squares = pos.rookMobility(square);
+  if (squares > RookMobilityMax) squares = RookMobilityMax;
   if (squares < 0) squares = 0;
   return rookMobilityTable[squares];
 }
 
 }  // namespace
 
-int32_t materialImbalance(const Position& p) {
-  if (p.phase[1] <= 3 && p.phase[0] <= 3) return 0;
-  const int whiteQueens = popCount(p.pieceBitboards[WhiteQueen]);
-  const int blackQueens = popCount(p.pieceBitboards[BlackQueen]);
-  const int dN = popCount(p.pieceBitboards[WhiteKnight] | p.pieceBitboards[WhiteBishop]) -
-                 popCount(p.pieceBitboards[BlackKnight] | p.pieceBitboards[BlackBishop]);
-  const int dM = popCount(p.pieceBitboards[WhiteRook]) + 2 * whiteQueens -
-                 popCount(p.pieceBitboards[BlackRook]) - 2 * blackQueens;
+int32_t materialImbalance(const Position& pos) {
+  if (pos.phase[1] <= ImbalancePhaseLimit && pos.phase[0] <= ImbalancePhaseLimit) return 0;
+  const int whiteQueens = popCount(pos.pieceBitboards[WhiteQueen]);
+  const int blackQueens = popCount(pos.pieceBitboards[BlackQueen]);
+  const int dN = popCount(pos.pieceBitboards[WhiteKnight] | pos.pieceBitboards[WhiteBishop]) -
+                 popCount(pos.pieceBitboards[BlackKnight] | pos.pieceBitboards[BlackBishop]);
+  const int dM = popCount(pos.pieceBitboards[WhiteRook]) + 2 * whiteQueens -
+                 popCount(pos.pieceBitboards[BlackRook]) - 2 * blackQueens;
   if (dN == 0 && dM == 0) {
-    if (whiteQueens && !blackQueens) return 60;
-    if (blackQueens && !whiteQueens) return -60;
+    if (whiteQueens && !blackQueens) return QueenAgainstRooksBonus;
+    if (blackQueens && !whiteQueens) return -QueenAgainstRooksBonus;
     return 0;
   }
-  if (dN == 0) return dM > 0 ? 120 : -120;
-  if (dM == 0) return dN > 0 ? 120 : -120;
+  if (dN == 0) return dM > 0 ? ImbalanceBonus : -ImbalanceBonus;
+  if (dM == 0) return dN > 0 ? ImbalanceBonus : -ImbalanceBonus;
   if (dM == -1) {
-    if (dN >= 2) return 120;
-    if (dN == 1) return -30;
+    if (dN >= 2) return ImbalanceBonus;
+    if (dN == 1) return -ExchangeBonus;
     return 0;
   }
   if (dM == 1) {
-    if (dN <= -2) return -120;
-    if (dN == -1) return 30;
+    if (dN <= -2) return -ImbalanceBonus;
+    if (dN == -1) return ExchangeBonus;
     return 0;
   }
   if (dM == 2 || dM == -2) {
-    if (dN >= 3) return 120;
-    if (dN <= -3) return -120;
+    if (dN >= 3) return ImbalanceBonus;
+    if (dN <= -3) return -ImbalanceBonus;
     return 0;
   }
   return 0;
 }
 
-int32_t whiteDevelopment(const Position& p) {
+int32_t whiteDevelopment(const Position& pos) {
   if (settings.gameVariant != Variant::Normal) return 0;
   int32_t d = 0;
-  if (holds(p, D2, WhitePawn) && p.board[D3] != Empty) d -= 5;
-  if (holds(p, E2, WhitePawn) && p.board[E3] != Empty) d -= 5;
-  if (holds(p, C2, WhitePawn) && holds(p, C3, WhiteKnight) && holds(p, D4, WhitePawn) &&
-      holds(p, D5, BlackPawn))
-    d -= 5;
-  const Bitboard queens = p.pieceBitboards[WhiteQueen];
+  if (holds(pos, D2, WhitePawn) && pos.board[D3] != Empty) d -= BlockedCentrePawnCost;
+  if (holds(pos, E2, WhitePawn) && pos.board[E3] != Empty) d -= BlockedCentrePawnCost;
+  if (holds(pos, C2, WhitePawn) && holds(pos, C3, WhiteKnight) && holds(pos, D4, WhitePawn) &&
+      holds(pos, D5, BlackPawn))
+    d -= BlockedQueenPawnCost;
+  const Bitboard queens = pos.pieceBitboards[WhiteQueen];
   if (queens) d += queenDevelopmentTable[lowestSquare(queens)];
   return d;
 }
 
-int32_t blackDevelopment(const Position& p) {
+int32_t blackDevelopment(const Position& pos) {
   if (settings.gameVariant != Variant::Normal) return 0;
   int32_t d = 0;
-  if (holds(p, D7, BlackPawn) && p.board[D6] != Empty) d -= 5;
-  if (holds(p, E7, BlackPawn) && p.board[E6] != Empty) d -= 5;
-  if (holds(p, C7, BlackPawn) && holds(p, C6, BlackKnight) && holds(p, D5, BlackPawn) &&
-      holds(p, D4, WhitePawn))
-    d -= 5;
-  const Bitboard queens = p.pieceBitboards[BlackQueen];
+  if (holds(pos, D7, BlackPawn) && pos.board[D6] != Empty) d -= BlockedCentrePawnCost;
+  if (holds(pos, E7, BlackPawn) && pos.board[E6] != Empty) d -= BlockedCentrePawnCost;
+  if (holds(pos, C7, BlackPawn) && holds(pos, C6, BlackKnight) && holds(pos, D5, BlackPawn) &&
+      holds(pos, D4, WhitePawn))
+    d -= BlockedQueenPawnCost;
+  const Bitboard queens = pos.pieceBitboards[BlackQueen];
   if (queens) d += queenDevelopmentTable[highestSquare(queens) ^ 56];
   return d;
 }
 
-int32_t bishopSafeMobility(const Position& p, int square) {
-  Bitboard reach = p.bishopAttacks(square);
-  if (p.board[square] & 1) {  // a white bishop: black pawns attack toward rank 1
-    const Bitboard pawns = p.pieceBitboards[BlackPawn];
-    reach &= ~p.occupiedWhite;
+int32_t bishopSafeMobility(const Position& pos, int square) {
+  Bitboard reach = pos.bishopAttacks(square);
+  if (pos.board[square] & 1) {  // a white bishop: black pawns attack toward rank 1
+    const Bitboard pawns = pos.pieceBitboards[BlackPawn];
+    reach &= ~pos.occupiedWhite;
     reach &= ~(((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9));
   } else {  // a black bishop: white pawns attack toward rank 8
-    const Bitboard pawns = p.pieceBitboards[WhitePawn];
-    reach &= ~p.occupiedBlack;
+    const Bitboard pawns = pos.pieceBitboards[WhitePawn];
+    reach &= ~pos.occupiedBlack;
     reach &= ~(((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7));
   }
-  return 3 * popCount(reach);
+  return BishopSafeSquareValue * popCount(reach);
 }
 
-int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
+int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
   // A position already evaluated answers at once.
   {
     int32_t cached;
-    if (evalCache.probe(p.hashKey, cached)) return cached;
+    if (evalCache.probe(pos.hashKey, cached)) return cached;
   }
 
-  const Bitboard whitePawns = p.pieceBitboards[WhitePawn];
-  const Bitboard blackPawns = p.pieceBitboards[BlackPawn];
-  const Bitboard whiteKnights = p.pieceBitboards[WhiteKnight];
-  const Bitboard blackKnights = p.pieceBitboards[BlackKnight];
-  const Bitboard whiteBishops = p.pieceBitboards[WhiteBishop];
-  const Bitboard blackBishops = p.pieceBitboards[BlackBishop];
-  const Bitboard whiteRooks = p.pieceBitboards[WhiteRook];
-  const Bitboard blackRooks = p.pieceBitboards[BlackRook];
-  const Bitboard whiteQueens = p.pieceBitboards[WhiteQueen];
-  const Bitboard blackQueens = p.pieceBitboards[BlackQueen];
+  const Bitboard whitePawns = pos.pieceBitboards[WhitePawn];
+  const Bitboard blackPawns = pos.pieceBitboards[BlackPawn];
+  const Bitboard whiteKnights = pos.pieceBitboards[WhiteKnight];
+  const Bitboard blackKnights = pos.pieceBitboards[BlackKnight];
+  const Bitboard whiteBishops = pos.pieceBitboards[WhiteBishop];
+  const Bitboard blackBishops = pos.pieceBitboards[BlackBishop];
+  const Bitboard whiteRooks = pos.pieceBitboards[WhiteRook];
+  const Bitboard blackRooks = pos.pieceBitboards[BlackRook];
+  const Bitboard whiteQueens = pos.pieceBitboards[WhiteQueen];
+  const Bitboard blackQueens = pos.pieceBitboards[BlackQueen];
 
   // Material and imbalance. The sums are formed in 64 bits: piece values are any signed
   // 16-bit numbers, and the bound below keeps the result out of the mate range.
-  const int64_t materialBalance = int64_t(p.material[1]) - int64_t(p.material[0]);
-  int64_t s = materialBalance + materialImbalance(p);
+  const int64_t materialBalance = int64_t(pos.material[1]) - int64_t(pos.material[0]);
+  int64_t s = materialBalance + materialImbalance(pos);
 
   // The endgame: either side's pieces worth at most 14 phase units (a queen and a rook, say).
-  const bool endgame = p.phase[1] <= 14 || p.phase[0] <= 14;
+  const bool endgame = pos.phase[1] <= EndgamePhaseLimit || pos.phase[0] <= EndgamePhaseLimit;
 
   // Development, while the king-side right is held or a minor piece is still at home.
-  if ((p.castling & CastleWhiteKing) || ((whiteKnights | whiteBishops) & Rank1))
-    s += whiteDevelopment(p);
-  if ((p.castling & CastleBlackKing) || ((blackKnights | blackBishops) & Rank8))
-    s -= blackDevelopment(p);
+  if ((pos.castling & CastleWhiteKing) || ((whiteKnights | whiteBishops) & Rank1))
+    s += whiteDevelopment(pos);
+  if ((pos.castling & CastleBlackKing) || ((blackKnights | blackBishops) & Rank8))
+    s -= blackDevelopment(pos);
 
   // Pawn structure, from the pawn hash or built anew.
   bool pawnHit;
-  PawnHashEntry* entry = pawnHash.probe(p.pawnKey, pawnHit);
-  if (!pawnHit) evaluatePawns(p, *entry);
+  PawnHashEntry* entry = pawnHash.probe(pos.pawnKey, pawnHit);
+  if (!pawnHit) evaluatePawns(pos, *entry);
   s += entry->score;
 
   // Rooks on the seventh (and eighth) against a king there.
-  if ((whiteRooks & (Rank7 | Rank8)) && (p.kingSquare[1] >> 3) <= 1)
+  if ((whiteRooks & (Rank7 | Rank8)) && (pos.kingSquare[1] >> 3) <= 1)
     s += seventhRankBonus[popCount((whiteRooks | whiteQueens) & (Rank7 | Rank8))];
-  if ((blackRooks & (Rank2 | Rank1)) && (p.kingSquare[0] >> 3) >= 6)
+  if ((blackRooks & (Rank2 | Rank1)) && (pos.kingSquare[0] >> 3) >= 6)
     s -= seventhRankBonus[popCount((blackRooks | blackQueens) & (Rank2 | Rank1))];
 
   // Trapped bishops, at most once a side.
-  if (whiteBishopTrapped(p)) s -= TrappedBishopCost;
-  if (blackBishopTrapped(p)) s += TrappedBishopCost;
+  if (whiteBishopTrapped(pos)) s -= TrappedBishopCost;
+  if (blackBishopTrapped(pos)) s += TrappedBishopCost;
 
   // Bishop pair, or the bishop's colour against own pawns on it.
   if (popCount(whiteBishops) == 2) {
-    s += pairBonus(p);
+    s += pairBonus(pos);
   } else if (whiteBishops & darkSquares) {
-    s -= 4 * popCount(whitePawns & darkSquares);
+    s -= BishopColourPawnCost * popCount(whitePawns & darkSquares);
   } else if (whiteBishops) {
-    s -= 4 * popCount(whitePawns & lightSquares);
+    s -= BishopColourPawnCost * popCount(whitePawns & lightSquares);
   }
   if (popCount(blackBishops) == 2) {
-    s -= pairBonus(p);
+    s -= pairBonus(pos);
   } else if (blackBishops & darkSquares) {
-    s += 4 * popCount(blackPawns & darkSquares);
+    s += BishopColourPawnCost * popCount(blackPawns & darkSquares);
   } else if (blackBishops) {
-    s += 4 * popCount(blackPawns & lightSquares);
+    s += BishopColourPawnCost * popCount(blackPawns & lightSquares);
   }
 
   // Lazy exit: outside the window by more than the largest positional swing seen.
   if (settings.lazyEval) {
-    const int64_t q = p.sideToMove ? s : -s;
+    const int64_t q = pos.sideToMove ? s : -s;
     const int64_t m = lazyMargin;
     if (q + m < alpha) {
       ++searchStats.lazyEvals;
@@ -320,27 +344,27 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
   // Rooks: mobility, file, open and half-open files.
   for (Bitboard set = whiteRooks; set;) {
     const int square = popLowest(set);
-    s += rookMobilityValue(p, square) + rookFileTable[square];
+    s += rookMobilityValue(pos, square) + rookFileTable[square];
     const Bitboard file = fileMask[square & 7];
     if (!(whitePawns & file)) {
       if (!(blackPawns & file)) {
-        s += 3;
-        if (set & file) s += 10;  // another rook of ours still to come on this file
+        s += RookOpenFileBonus;
+        if (set & file) s += RookDoubledOpenFileBonus;
       } else {
-        s += 8;
+        s += RookHalfOpenFileBonus;
       }
     }
   }
   for (Bitboard set = blackRooks; set;) {
     const int square = popHighest(set);
-    s -= rookMobilityValue(p, square) + rookFileTable[square ^ 56];
+    s -= rookMobilityValue(pos, square) + rookFileTable[square ^ 56];
     const Bitboard file = fileMask[square & 7];
     if (!(blackPawns & file)) {
       if (!(whitePawns & file)) {
-        s -= 3;
-        if (set & file) s -= 10;
+        s -= RookOpenFileBonus;
+        if (set & file) s -= RookDoubledOpenFileBonus;
       } else {
-        s -= 8;
+        s -= RookHalfOpenFileBonus;
       }
     }
   }
@@ -351,14 +375,14 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
     const int32_t o = outpostTable[square];
     if (o && !(blackPawns & northAdjacentSpan[square]))
       s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * o : o;
-    s += bishopSquareTable[square] + bishopSafeMobility(p, square);
+    s += bishopSquareTable[square] + bishopSafeMobility(pos, square);
   }
   for (Bitboard set = blackBishops; set;) {
     const int square = popHighest(set);
     const int32_t o = outpostTable[square ^ 56];
     if (o && !(whitePawns & southAdjacentSpan[square]))
       s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * o : o;
-    s -= bishopSquareTable[square ^ 56] + bishopSafeMobility(p, square);
+    s -= bishopSquareTable[square ^ 56] + bishopSafeMobility(pos, square);
   }
 
   // Knights: outposts worth three more, and the table.
@@ -366,14 +390,14 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
     const int square = popLowest(set);
     const int32_t o = outpostTable[square];
     if (o && !(blackPawns & northAdjacentSpan[square]))
-      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * (o + 3) : o + 3;
+      s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus) : o + KnightOutpostBonus;
     s += knightSquareTable[square];
   }
   for (Bitboard set = blackKnights; set;) {
     const int square = popHighest(set);
     const int32_t o = outpostTable[square ^ 56];
     if (o && !(whitePawns & southAdjacentSpan[square]))
-      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * (o + 3) : o + 3;
+      s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * (o + KnightOutpostBonus) : o + KnightOutpostBonus;
     s -= knightSquareTable[square ^ 56];
   }
 
@@ -383,8 +407,8 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
 
   // Kings: table and shelter.
   const int32_t* kingTable = endgame ? kingEndgameTable : kingMiddlegameTable;
-  s += kingTable[p.kingSquare[0]] + whiteKingSafety(p, *entry, endgame);
-  s -= kingTable[p.kingSquare[1] ^ 56] + blackKingSafety(p, *entry, endgame);
+  s += kingTable[pos.kingSquare[0]] + whiteKingSafety(pos, *entry, endgame);
+  s -= kingTable[pos.kingSquare[1] ^ 56] + blackKingSafety(pos, *entry, endgame);
 
   // The positional swing of this evaluation.
   int64_t swing = s - materialBalance;
@@ -392,7 +416,7 @@ int32_t evaluate(const Position& p, int32_t alpha, int32_t beta) {
   if (swing > lazyMargin) lazyMargin = bounded(swing);
 
   // To the mover's view, bounded, cached.
-  const int32_t r = bounded(p.sideToMove ? s : -s);
-  evalCache.store(p.hashKey, r);
+  const int32_t r = bounded(pos.sideToMove ? s : -s);
+  evalCache.store(pos.hashKey, r);
   return r;
 }

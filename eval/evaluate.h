@@ -11,17 +11,17 @@ constexpr int32_t EvaluationBound = 32267;
 // The static score of the position for the side to move. alpha and beta matter only to the lazy
 // exit (settings.lazyEval). Uses and fills the evaluation cache and the pawn hash, raises
 // lazyMargin and the evaluation counters of searchStats. Allocates nothing.
-int32_t evaluate(const Position& position, int32_t alpha, int32_t beta);
+int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta);
 
 // Material-imbalance term, White's view.
-int32_t materialImbalance(const Position& position);
+int32_t materialImbalance(const Position& pos);
 // Opening development terms: White's from White's view, Black's from Black's view. 0 outside
 // standard chess.
-int32_t whiteDevelopment(const Position& position);
-int32_t blackDevelopment(const Position& position);
+int32_t whiteDevelopment(const Position& pos);
+int32_t blackDevelopment(const Position& pos);
 // Mobility score of the bishop on the square for its owner: 3 per reachable square that holds no
 // own man and no enemy pawn attacks.
-int32_t bishopSafeMobility(const Position& position, int square);
+int32_t bishopSafeMobility(const Position& pos, int square);
 
 // Tables, White's view, a8 = 0; Black reads square XOR 56.
 extern const int32_t knightSquareTable[64];

@@ -24,6 +24,15 @@ const int32_t pawnSquareTable[64] = {
 
 namespace {
 
+// The terms of a pawn, in hundredths of a pawn, as the owner's loss or gain.
+constexpr int32_t WeakPawnCost = 5;             // no own pawn level with it or behind it beside it
+constexpr int32_t IsolatedPawnCost = 3;         // weak, with no own pawn on either neighbour file
+constexpr int32_t WeakOnOpenFileCost = 4;       // weak, and no enemy pawn on its file
+constexpr int32_t IsolatedOnOpenFileCost = 8;   // isolated, and no enemy pawn on its file
+constexpr int32_t DoubledPawnCost = 2;          // per other own pawn on its file
+constexpr int32_t PassedPawnTableFactor = 2;    // a passed pawn earns its table value this often more
+constexpr int32_t PassedPawnBonus = 15;         // and this unless it is isolated
+
 // Rows and files of the per-file arrays: place = file + 1, places 0 and 9 are the guards.
 constexpr uint8_t NoWhitePawnRow = 1;  // a file without white pawns reads as a pawn on rank 7
 constexpr uint8_t NoBlackPawnRow = 6;  // a file without black pawns reads as a pawn on rank 2
@@ -43,7 +52,7 @@ constexpr EmptyFacts emptyFacts{};
 
 }  // namespace
 
-void evaluatePawns(const Position& position, PawnHashEntry& entry) {
+void evaluatePawns(const Position& pos, PawnHashEntry& entry) {
   ++searchStats.pawnHashStores;
 
   std::memcpy(entry.blackPawnsOnFile, emptyFacts.blackPawnsOnFile, sizeof entry.blackPawnsOnFile);
@@ -52,10 +61,10 @@ void evaluatePawns(const Position& position, PawnHashEntry& entry) {
   std::memcpy(entry.blackRearmostRow, emptyFacts.blackRearmostRow, sizeof entry.blackRearmostRow);
   entry.whitePawnAttackSet = 0;
   entry.blackPawnAttackSet = 0;
-  entry.pawnKey = position.pawnKey;
+  entry.pawnKey = pos.pawnKey;
 
-  const Bitboard whitePawns = position.pieceBitboards[WhitePawn];
-  const Bitboard blackPawns = position.pieceBitboards[BlackPawn];
+  const Bitboard whitePawns = pos.pieceBitboards[WhitePawn];
+  const Bitboard blackPawns = pos.pieceBitboards[BlackPawn];
 
   // First pass: file counts, rearmost rows and attack sets.
   for (Bitboard set = whitePawns; set;) {
@@ -86,22 +95,22 @@ void evaluatePawns(const Position& position, PawnHashEntry& entry) {
     bool isolated = false;
     const bool weak = entry.whiteRearmostRow[i + 1] < r && entry.whiteRearmostRow[i - 1] < r;
     if (weak) {
-      s -= 5;
+      s -= WeakPawnCost;
       if (entry.whitePawnsOnFile[i + 1] == 0 && entry.whitePawnsOnFile[i - 1] == 0) {
         isolated = true;
-        s -= 3;
+        s -= IsolatedPawnCost;
       }
     }
     if (entry.blackPawnsOnFile[i] == 0) {
-      if (weak) s -= 4;
-      if (isolated) s -= 8;
+      if (weak) s -= WeakOnOpenFileCost;
+      if (isolated) s -= IsolatedOnOpenFileCost;
     }
     const int n = entry.whitePawnsOnFile[i];
-    if (n > 1) s += 2 - 2 * n;
+    if (n > 1) s -= DoubledPawnCost * (n - 1);
     if (entry.blackPawnsOnFile[i] == 0 && r <= entry.blackRearmostRow[i - 1] &&
         r <= entry.blackRearmostRow[i + 1]) {
-      s += 2 * v;
-      if (!isolated) s += 15;
+      s += PassedPawnTableFactor * v;
+      if (!isolated) s += PassedPawnBonus;
     }
   }
   for (Bitboard set = blackPawns; set;) {
@@ -113,22 +122,22 @@ void evaluatePawns(const Position& position, PawnHashEntry& entry) {
     bool isolated = false;
     const bool weak = entry.blackRearmostRow[i + 1] > r && entry.blackRearmostRow[i - 1] > r;
     if (weak) {
-      s += 5;
+      s += WeakPawnCost;
       if (entry.blackPawnsOnFile[i + 1] == 0 && entry.blackPawnsOnFile[i - 1] == 0) {
         isolated = true;
-        s += 3;
+        s += IsolatedPawnCost;
       }
     }
     if (entry.whitePawnsOnFile[i] == 0) {
-      if (weak) s += 4;
-      if (isolated) s += 8;
+      if (weak) s += WeakOnOpenFileCost;
+      if (isolated) s += IsolatedOnOpenFileCost;
     }
     const int n = entry.blackPawnsOnFile[i];
-    if (n > 1) s += 2 * n - 2;
+    if (n > 1) s += DoubledPawnCost * (n - 1);
     if (entry.whitePawnsOnFile[i] == 0 && r >= entry.whiteRearmostRow[i - 1] &&
         r >= entry.whiteRearmostRow[i + 1]) {
-      s -= 2 * v;
-      if (!isolated) s -= 15;
+      s -= PassedPawnTableFactor * v;
+      if (!isolated) s -= PassedPawnBonus;
     }
   }
   // At most 16 pawns, each worth well under 100 here: always inside the 16-bit field.

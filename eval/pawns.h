@@ -11,4 +11,4 @@ extern const int32_t pawnSquareTable[64];
 
 // Rewrites the whole entry (key, score, file facts, attack sets) for the position's pawns.
 // Runs on a pawn hash miss only; counts searchStats.pawnHashStores.
-void evaluatePawns(const Position& position, PawnHashEntry& entry);
+void evaluatePawns(const Position& pos, PawnHashEntry& entry);

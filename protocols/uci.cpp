@@ -195,7 +195,9 @@ void UCIProtocol::inputEnded() {
   // one without any would never end.
   const bool limited = searcher.maxDepth < 40 || searcher.nodeLimit != 0 ||
                        timeControl.budget != 0 || timeControl.type == TimeControlType::FixedPerMove;
-  if (ponderAsked || analysing || searcher.mode != SearchMode::Think || !limited) {
+  // A ponder search after its ponderhit is a think like any other.
+  const bool pondering = ponderAsked && !waitEnded;
+  if (analysing || pondering || searcher.mode != SearchMode::Think || !limited) {
     searcher.mode = SearchMode::Idle;
     searcher.stop = 1;
     waitEnded = true;

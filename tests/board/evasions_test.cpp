@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 using Strings = std::vector<std::string>;
@@ -25,7 +25,7 @@ bool contains(const Strings& s, const char* t) { return std::find(s.begin(), s.e
 }  // namespace
 
 TEST(Evasions, DoubleCheckOnlyKingMoves) {
-  Position& p = setUp("4r2k/8/8/8/8/3n4/8/3RK3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/8/3n4/8/3RK3 w - - 0 1");
   ASSERT_TRUE(p.isInCheck());
   auto moves = evasionsOf(p);
   ASSERT_FALSE(moves.empty());
@@ -49,7 +49,7 @@ TEST(Evasions, ThreeCheckersRuleOutEverySliderLine) {
       {"8/8/q4k2/8/r1K5/3b4/8/8 w - - 0 1", {"c4b3", "c4c3", "c4c5", "c4d5"}},
   };
   for (const Case& c : cases) {
-    Position& p = setUp(c.fen);
+    Position& p = positionFromFen(c.fen);
     ASSERT_TRUE(p.isInCheck()) << c.fen;
     Strings moves = texts(evasionsOf(p));
     std::sort(moves.begin(), moves.end());
@@ -59,19 +59,19 @@ TEST(Evasions, ThreeCheckersRuleOutEverySliderLine) {
 }
 
 TEST(Evasions, KingMayNotStepAlongTheCheckingRank) {
-  Position& p = setUp("7k/8/8/8/8/8/8/r3K3 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/8/8/8/8/r3K3 w - - 0 1");
   EXPECT_EQ(texts(evasionsOf(p)), (Strings{"e1d2", "e1e2", "e1f2"}));
 }
 
 TEST(Evasions, KingMayStepAwayAlongThePawnDiagonal) {
-  Position& p = setUp("7k/8/8/3p4/4K3/8/8/8 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/3p4/4K3/8/8/8 w - - 0 1");
   Strings t = texts(evasionsOf(p));
   EXPECT_TRUE(contains(t, "e4f3"));
   EXPECT_TRUE(contains(t, "e4d5"));  // the capture of the checker
 }
 
 TEST(Evasions, KingCaptureWordCarriesTheCapturedMan) {
-  Position& p = setUp("7k/8/8/3p4/4K3/8/8/8 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/3p4/4K3/8/8/8 w - - 0 1");
   for (Move m : evasionsOf(p)) {
     EXPECT_EQ(Captura(m), p.board[Destino(m)]);
     EXPECT_EQ(Pieza(m), (uint32_t)WhiteKing);
@@ -79,7 +79,7 @@ TEST(Evasions, KingCaptureWordCarriesTheCapturedMan) {
 }
 
 TEST(Evasions, EnPassantOfTheCheckingPawnLeftFirst) {
-  Position& p = setUp("7k/8/8/2PpP3/4K3/8/8/8 w - d6 0 2");
+  Position& p = positionFromFen("7k/8/8/2PpP3/4K3/8/8/8 w - d6 0 2");
   ASSERT_EQ(p.epSquare, (uint32_t)sq("d6"));
   auto moves = evasionsOf(p);
   std::vector<Move> ep;
@@ -90,7 +90,7 @@ TEST(Evasions, EnPassantOfTheCheckingPawnLeftFirst) {
 }
 
 TEST(Evasions, PinnedManDoesNotInterpose) {
-  Position& p = setUp("4r2k/8/8/8/1b6/8/4R3/1N2K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/1b6/8/4R3/1N2K3 w - - 0 1");
   Strings t = texts(evasionsOf(p));
   EXPECT_FALSE(contains(t, "e2d2"));
   EXPECT_TRUE(contains(t, "b1c3"));
@@ -98,7 +98,7 @@ TEST(Evasions, PinnedManDoesNotInterpose) {
 }
 
 TEST(Evasions, DoublePushesInterposeWithoutFlag) {
-  Position& p = setUp("7k/8/8/8/r6K/8/1PPPPPP1/8 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/8/r6K/8/1PPPPPP1/8 w - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pushes;
   for (Move m : moves) if (Pieza(m) == WhitePawn) pushes.push_back(m);
@@ -107,7 +107,7 @@ TEST(Evasions, DoublePushesInterposeWithoutFlag) {
 }
 
 TEST(Evasions, PromotingInterpositionFourWords) {
-  Position& p = setUp("r6K/2P5/8/8/8/8/8/k7 w - - 0 1");
+  Position& p = positionFromFen("r6K/2P5/8/8/8/8/8/k7 w - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pawn;
   for (Move m : moves) if (Pieza(m) == WhitePawn) pawn.push_back(m);
@@ -119,7 +119,7 @@ TEST(Evasions, PromotingInterpositionFourWords) {
 }
 
 TEST(Evasions, PawnCapturesOfTheCheckerRightFileFirst) {
-  Position& p = setUp("7k/8/8/8/3n4/2P1P3/4K3/8 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/8/3n4/2P1P3/4K3/8 w - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pawn;
   for (Move m : moves) if (Pieza(m) == WhitePawn) pawn.push_back(m);
@@ -127,7 +127,7 @@ TEST(Evasions, PawnCapturesOfTheCheckerRightFileFirst) {
 }
 
 TEST(Evasions, BlackPromotingCaptureOfTheChecker) {
-  Position& p = setUp("7K/8/8/8/8/8/1p6/2R4k b - - 0 1");
+  Position& p = positionFromFen("7K/8/8/8/8/8/1p6/2R4k b - - 0 1");
   auto moves = evasionsOf(p);
   std::vector<Move> pawn;
   for (Move m : moves) if (Pieza(m) == BlackPawn) pawn.push_back(m);
@@ -141,7 +141,7 @@ TEST(Evasions, BlackPromotingCaptureOfTheChecker) {
 TEST(Evasions, FullOrderWhite) {
   // King moves, then knights, bishops, rooks, queens, then pawns; White scans forward.
   // Black rook a5 checks the white king on e5 along the fifth rank.
-  Position& p = setUp("7k/8/8/r3K3/8/1N1B4/1P2Q3/R7 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/r3K3/8/1N1B4/1P2Q3/R7 w - - 0 1");
   ASSERT_TRUE(p.isInCheck());
   EXPECT_EQ(texts(evasionsOf(p)),
             (Strings{"e5d6", "e5e6", "e5f6", "e5d4", "e5e4", "e5f4", "b3a5", "b3c5", "d3b5",
@@ -150,7 +150,7 @@ TEST(Evasions, FullOrderWhite) {
 
 TEST(Evasions, FullOrderBlackUsesReverseScan) {
   // Black king e4 in check from the white rook a4; Black's king targets in reverse scan.
-  Position& p = setUp("K7/8/8/1n6/R3k3/8/8/8 b - - 0 1");
+  Position& p = positionFromFen("K7/8/8/1n6/R3k3/8/8/8 b - - 0 1");
   ASSERT_TRUE(p.isInCheck());
   // King targets 31..0 then 63..32 (f4 refused by the line code, d4 attacked); then the knight.
   EXPECT_EQ(texts(evasionsOf(p)),
@@ -160,7 +160,7 @@ TEST(Evasions, FullOrderBlackUsesReverseScan) {
 TEST(Evasions, EnPassantInterposingOnTheEnPassantSquare) {
   // White queen f1 checks the black king b5 through d3, the square White's pawn passed over:
   // e4xd3 en passant blocks the check. (No game reaches this; the data file has it.)
-  Position& p = setUp("8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1");
+  Position& p = positionFromFen("8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1");
   ASSERT_TRUE(p.isInCheck());
   auto moves = evasionsOf(p);
   bool found = false;
@@ -179,7 +179,7 @@ TEST(Evasions, EveryEvasionIsLegalAndNoLegalMoveIsMissing) {
       "1b1k4/8/8/1rPpK3/8/8/8/8 w - d6 0 1",
   };
   for (const char* fen : fens) {
-    Position& p = setUp(fen);
+    Position& p = positionFromFen(fen);
     ASSERT_TRUE(p.isInCheck()) << fen;
     auto moves = evasionsOf(p);
     for (size_t i = 0; i < moves.size(); ++i) {
@@ -200,6 +200,6 @@ TEST(Evasions, EveryEvasionIsLegalAndNoLegalMoveIsMissing) {
 }
 
 TEST(Evasions, NotInCheckGivesAnEmptyList) {
-  Position& p = setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  Position& p = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_TRUE(evasionsOf(p).empty());
 }

@@ -14,6 +14,7 @@
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
 #include "tests/support/playout.h"
+#include "tests/support/position_setup.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -42,18 +43,11 @@ class FenTest : public ::testing::Test {
   void SetUp() override { settings.gameVariant = Variant::Normal; }
   void TearDown() override { settings.gameVariant = Variant::Normal; }
 
-  // Sets the global position from the FEN and returns what went to standard output.
-  static std::string setUp(const char* fen) {
-    ::testing::internal::CaptureStdout();
-    position.setFromFen(fen);
-    return ::testing::internal::GetCapturedStdout();
-  }
-
   static void expectStartPosition() {
     for (int s = 0; s < 64; ++s) EXPECT_EQ(position.board[s], startBoard[s]) << "square " << s;
     EXPECT_EQ(position.sideToMove, 1u);
     EXPECT_EQ(position.ply, 0);
-    EXPECT_EQ(position.castling, 240u);
+    EXPECT_EQ(position.castling, CastleAllRights);
     EXPECT_EQ(position.epSquare, 64u);
     EXPECT_EQ(position.halfmoveClock, 0);
     EXPECT_EQ(position.hashKey, StartKey);
@@ -69,7 +63,7 @@ class FenTest : public ::testing::Test {
 };
 
 TEST_F(FenTest, StartFenGivesTheStartPositionWithTheBookClosed) {
-  EXPECT_EQ(setUp(StartFen), "");
+  EXPECT_EQ(fenErrorsOf(StartFen), "");
   expectStartPosition();
   EXPECT_EQ(position.pawnKey, 0x9F7E980E141055E4ull);
   EXPECT_EQ(position.phase[0], 31);
@@ -77,11 +71,11 @@ TEST_F(FenTest, StartFenGivesTheStartPositionWithTheBookClosed) {
 }
 
 TEST_F(FenTest, AfterOneE4) {
-  EXPECT_EQ(setUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), "");
   EXPECT_EQ(position.sideToMove, 0u);
   EXPECT_EQ(position.epSquare, 44u);
   EXPECT_EQ(position.ply, 1);
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.bookGate, 70);
   EXPECT_EQ(position.board[36], static_cast<uint32_t>(WhitePawn));
   EXPECT_EQ(position.board[52], 0u);
@@ -108,7 +102,7 @@ TEST_F(FenTest, MoveNumbersSetThePly) {
   };
   for (const Case& c : cases) {
     const std::string fen = std::string("4k3/8/8/8/8/8/8/4K3") + c.tail;
-    EXPECT_EQ(setUp(fen.c_str()), "") << fen;
+    EXPECT_EQ(fenErrorsOf(fen.c_str()), "") << fen;
     EXPECT_EQ(position.ply, c.ply) << fen;
     EXPECT_EQ(position.halfmoveClock, c.halfmove) << fen;
     EXPECT_EQ(position.undoRecord(position.ply).hashKey, position.hashKey) << fen;
@@ -117,10 +111,10 @@ TEST_F(FenTest, MoveNumbersSetThePly) {
 
 TEST_F(FenTest, SideFieldFallsBackToWhiteAndIsReadAsCastling) {
   // A side field other than w or b: White moves, and the field is read as the castling field.
-  EXPECT_EQ(setUp("r3k3/8/8/8/8/8/8/4K3 Kq"), "FEN error: WCK flag is set, but there isn't white kingside rook\n");
-  EXPECT_EQ(setUp("r3k3/8/8/8/8/8/8/4K3 q -"), "");
+  EXPECT_EQ(fenErrorsOf("r3k3/8/8/8/8/8/8/4K3 Kq"), "FEN error: WCK flag is set, but there isn't white kingside rook\n");
+  EXPECT_EQ(fenErrorsOf("r3k3/8/8/8/8/8/8/4K3 q -"), "");
   EXPECT_EQ(position.sideToMove, 1u);
-  EXPECT_EQ(position.castling, 128u);
+  EXPECT_EQ(position.castling, CastleBlackQueen);
   EXPECT_EQ(position.ply, 0);
 }
 
@@ -165,18 +159,18 @@ TEST_F(FenTest, EveryErrorLineOfTheChecks) {
        "FEN error: WCQ flag is set, but there isn't white queenside rook\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(setUp(c.fen), c.lines) << c.fen;
+    EXPECT_EQ(fenErrorsOf(c.fen), c.lines) << c.fen;
     expectStartPosition();
   }
 }
 
 TEST_F(FenTest, NoCastleAcceptsFlagsWithoutRooks) {
   settings.gameVariant = Variant::NoCastle;
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"), "");
   EXPECT_EQ(position.castling, 0u);
   EXPECT_EQ(position.kingSquare[0], 60);
   EXPECT_EQ(position.board[0], 0u);
-  EXPECT_EQ(setUp(StartFen), "");
+  EXPECT_EQ(fenErrorsOf(StartFen), "");
   EXPECT_EQ(position.castling, 0u);
 }
 
@@ -189,11 +183,11 @@ TEST_F(FenTest, PlacementPastH1IsRefused) {
       "4k3/8/8/8/8/8/8/4K3/99999999999999999999999999999999999999999999999999999999999999 w - - 0 1",
   };
   for (const char* fen : fens) {
-    EXPECT_EQ(setUp(fen), "FEN error: The placement runs past h1\n") << fen;
+    EXPECT_EQ(fenErrorsOf(fen), "FEN error: The placement runs past h1\n") << fen;
     expectStartPosition();
   }
   // Exactly 64 squares are fine, also written with a 9 and zeros.
-  EXPECT_EQ(setUp("4k390/7/8/8/8/8/4K3 w - - 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("4k390/7/8/8/8/8/4K3 w - - 0 1"), "");
   EXPECT_EQ(position.kingSquare[0], 60);
   EXPECT_EQ(position.kingSquare[1], 4);
   EXPECT_EQ(position.castling, 0u);
@@ -221,7 +215,7 @@ TEST_F(FenTest, KingsTheGeneratorsCannotServeAreRefused) {
       {"4k3/8/8/8/8/8/6n1/4K3 b - - 0 1", "FEN error: The side not to move is in check\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(setUp(c.fen), c.lines) << c.fen;
+    EXPECT_EQ(fenErrorsOf(c.fen), c.lines) << c.fen;
     expectStartPosition();
   }
   // The same men without the check are fine: the side to move may be in check, blockers stop
@@ -234,7 +228,7 @@ TEST_F(FenTest, KingsTheGeneratorsCannotServeAreRefused) {
       "8/6kR/8/8/8/bq6/1rqqqqqq/K1nqnbrq b - - 0 1",
   };
   for (const char* fen : accepted) {
-    EXPECT_EQ(setUp(fen), "") << fen;
+    EXPECT_EQ(fenErrorsOf(fen), "") << fen;
     EXPECT_EQ(position.positionToFen(), fen);
   }
 }
@@ -263,12 +257,12 @@ TEST_F(FenTest, EnPassantSquareOnlyAfterADoubleStep) {
       {"1b1k4/8/8/1rPpK3/8/8/8/8 w - d6 0 1", 19},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(setUp(c.fen), "") << c.fen;
+    EXPECT_EQ(fenErrorsOf(c.fen), "") << c.fen;
     EXPECT_EQ(position.epSquare, c.ep) << c.fen;
     EXPECT_EQ(position.hashKey, position.computeHashKey()) << c.fen;
   }
   // A field like "e3" followed by more characters still gives the clocks of the next fields.
-  EXPECT_EQ(setUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3x 7 9"), "");
+  EXPECT_EQ(fenErrorsOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3x 7 9"), "");
   EXPECT_EQ(position.epSquare, 44u);
   EXPECT_EQ(position.halfmoveClock, 7);
   EXPECT_EQ(position.ply, 17);
@@ -276,50 +270,50 @@ TEST_F(FenTest, EnPassantSquareOnlyAfterADoubleStep) {
 
 TEST_F(FenTest, StandardCastlingRightsNeedTheCornerRook) {
   // Rooks on a1 and c1: the queen-side right belongs to the corner rook.
-  EXPECT_EQ(setUp("r3k2r/8/8/8/8/8/8/R1R1K2R w KQkq - 0 1"), "");
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(fenErrorsOf("r3k2r/8/8/8/8/8/8/R1R1K2R w KQkq - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.rookStartSquare[1], 63);
   EXPECT_EQ(castlingEmpty[1], setMask[57] | setMask[58] | setMask[59]);
   // No rook on the corner: the right fails even with another rook on its side.
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/1R2K1R1 w KQ - 0 1"),
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/1R2K1R1 w KQ - 0 1"),
             "FEN error: WCK flag is set, but there isn't white kingside rook\n"
             "FEN error: WCQ flag is set, but there isn't white queenside rook\n");
   expectStartPosition();
-  EXPECT_EQ(setUp("1r2k1r1/8/8/8/8/8/8/4K3 b kq - 0 1"),
+  EXPECT_EQ(fenErrorsOf("1r2k1r1/8/8/8/8/8/8/4K3 b kq - 0 1"),
             "FEN error: BCK flag is set, but there isn't black kingside rook\n"
             "FEN error: BCQ flag is set, but there isn't black queenside rook\n");
   // A rook of the other colour on the corner does not count.
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/r3K3 w Q - 0 1"),
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/r3K3 w Q - 0 1"),
             "FEN error: WCQ flag is set, but there isn't white queenside rook\n");
   // In standard chess a right needs the king on e1 (e8) too: a king already on its castling
   // square, or anywhere else, holds none (brenvo-bench divide listed f1g1 twice for the third).
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/6KR w K - 0 1"),
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/6KR w K - 0 1"),
             "FEN error: WCK flag is set, but the white king isn't on e1\n");
-  EXPECT_EQ(setUp("r1k5/8/8/8/8/8/8/4K3 w q - 0 1"),
+  EXPECT_EQ(fenErrorsOf("r1k5/8/8/8/8/8/8/4K3 w q - 0 1"),
             "FEN error: BCQ flag is set, but the black king isn't on e8\n");
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1"),
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/5K1R w K - 0 1"),
             "FEN error: WCK flag is set, but the white king isn't on e1\n");
   expectStartPosition();
-  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1"),
+  EXPECT_EQ(fenErrorsOf("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQq - 0 1"),
             "FEN error: BCQ flag is set, but the black king isn't on e8\n");
   // The same placement without the black right is taken with both white rights.
-  EXPECT_EQ(setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1"), "");
   EXPECT_EQ(position.castling, CastleWhiteKing | CastleWhiteQueen);
   // The king off its square fails the right even with the rook on its corner, each right with
   // its own line; Fischer random chess keeps its own rule.
-  EXPECT_EQ(setUp("r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1"),
+  EXPECT_EQ(fenErrorsOf("r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1"),
             "FEN error: WCK flag is set, but the white king isn't on e1\n"
             "FEN error: WCQ flag is set, but the white king isn't on e1\n");
   settings.gameVariant = Variant::FischerRandom;
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/5K1R w K - 0 1"), "");
   EXPECT_EQ(position.castling, CastleWhiteKing);
 }
 
 TEST_F(FenTest, FischerRandomRookStartSquares) {
   settings.gameVariant = Variant::FischerRandom;
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/RK5R w KQ - 0 1"), "");
-  EXPECT_EQ(position.castling, 48u);
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/RK5R w KQ - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleWhiteRights);
   EXPECT_EQ(position.kingStartSquare[0], 57);
   EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.rookStartSquare[1], 63);
@@ -328,28 +322,28 @@ TEST_F(FenTest, FischerRandomRookStartSquares) {
   EXPECT_EQ(castlingSafe[1], setMask[58]);
   EXPECT_EQ(castlingSafe[0], setMask[58] | setMask[59] | setMask[60] | setMask[61] | setMask[62]);
 
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/RK4RR w KQ - 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/RK4RR w KQ - 0 1"), "");
   EXPECT_EQ(position.rookStartSquare[1], 63);
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/R1RK4 w Q - 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/R1RK4 w Q - 0 1"), "");
   EXPECT_EQ(position.rookStartSquare[0], 58);
-  EXPECT_EQ(position.castling, 32u);
+  EXPECT_EQ(position.castling, CastleWhiteQueen);
   // A rook off the corner carries a right only here.
-  EXPECT_EQ(setUp("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1"), "");
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(fenErrorsOf("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.rookStartSquare[0], 57);
   EXPECT_EQ(position.rookStartSquare[1], 62);
   EXPECT_EQ(position.rookStartSquare[2], 1);
   EXPECT_EQ(position.rookStartSquare[3], 6);
   // A king on its castling square is fine in Fischer random chess.
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/6KR w K - 0 1"), "");
-  EXPECT_EQ(position.castling, 16u);
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/6KR w K - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleWhiteKing);
   // The tricky positions with rooks off the corners.
-  EXPECT_EQ(setUp("r1k1r2q/p1ppp1pp/8/8/8/8/P1PPP1PP/R1K1R2Q w KQkq - 0 1"), "");
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(fenErrorsOf("r1k1r2q/p1ppp1pp/8/8/8/8/P1PPP1PP/R1K1R2Q w KQkq - 0 1"), "");
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.rookStartSquare[1], 60);
   // A failed Fischer random set-up restores the standard start squares.
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/1K6 w K - 0 1"),
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/1K6 w K - 0 1"),
             "FEN error: WCK flag is set, but there isn't white kingside rook\n");
   expectStartPosition();
   EXPECT_EQ(castlingEmpty[1], setMask[57] | setMask[58] | setMask[59]);
@@ -385,7 +379,7 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
   };
   for (const Case& c : cases) {
     settings.gameVariant = c.variant;
-    EXPECT_EQ(setUp(c.fen), "") << c.fen;
+    EXPECT_EQ(fenErrorsOf(c.fen), "") << c.fen;
     EXPECT_EQ(position.castling, c.castling) << c.fen;
     for (int w = 0; w < 4; ++w) EXPECT_EQ(position.rookStartSquare[w], c.rooks[w]) << c.fen << " wing " << w;
   }
@@ -394,9 +388,9 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
 // The named rooks reach the castling moves: with the f1 rook named, O-O goes with it.
 TEST_F(FenTest, RookFileRightsMakeTheirCastlingMove) {
   settings.gameVariant = Variant::FischerRandom;
-  ASSERT_EQ(setUp("bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1"), "");
+  ASSERT_EQ(fenErrorsOf("bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1"), "");
   // Clear the men between king and rooks and castle both ways.
-  ASSERT_EQ(setUp("1qnrkr1b/pppppppp/8/8/8/8/PPPPPPPP/B2RKR2 w FDfd - 0 1"), "");
+  ASSERT_EQ(fenErrorsOf("1qnrkr1b/pppppppp/8/8/8/8/PPPPPPPP/B2RKR2 w FDfd - 0 1"), "");
   Move list[256];
   position.generateAllMoves(list);
   int castles = 0;
@@ -406,7 +400,7 @@ TEST_F(FenTest, RookFileRightsMakeTheirCastlingMove) {
 }
 
 TEST_F(FenTest, PositionToFen) {
-  EXPECT_EQ(setUp(StartFen), "");
+  EXPECT_EQ(fenErrorsOf(StartFen), "");
   EXPECT_EQ(position.positionToFen(), StartFen);
   const char* fens[] = {
       "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
@@ -418,20 +412,18 @@ TEST_F(FenTest, PositionToFen) {
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 100 1023",
   };
   for (const char* fen : fens) {
-    EXPECT_EQ(setUp(fen), "") << fen;
+    EXPECT_EQ(fenErrorsOf(fen), "") << fen;
     EXPECT_EQ(position.positionToFen(), fen);
   }
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 w - -"), "");
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/4K3 w - -"), "");
   EXPECT_EQ(position.positionToFen(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 b"), "");
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/4K3 b"), "");
   EXPECT_EQ(position.positionToFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
 }
 
 TEST_F(FenTest, StartDiagramByteForByte) {
   position.newGame();
-  ::testing::internal::CaptureStdout();
-  position.printBoard();
-  const std::string text = ::testing::internal::GetCapturedStdout();
+  const std::string text = capturedStdout([&] { position.printBoard(); });
   const std::string expected =
       "\n"
       "     #   b   c   d   #   f   g   #   \n"
@@ -460,10 +452,8 @@ TEST_F(FenTest, StartDiagramByteForByte) {
 TEST_F(FenTest, DiagramMarksFollowRightsAndSide) {
   // Black to move; White keeps only O-O, Black only O-O-O; Fischer random start squares.
   settings.gameVariant = Variant::FischerRandom;
-  EXPECT_EQ(setUp("1r1k2r1/8/8/8/8/8/8/1R1K2R1 b Kq - 0 1"), "");
-  ::testing::internal::CaptureStdout();
-  position.printBoard();
-  const std::string text = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fenErrorsOf("1r1k2r1/8/8/8/8/8/8/1R1K2R1 b Kq - 0 1"), "");
+  const std::string text = capturedStdout([&] { position.printBoard(); });
   const std::string expected =
       "\n"
       "     a   #   c   #   e   f   g   h   \n"
@@ -490,9 +480,7 @@ TEST_F(FenTest, DiagramMarksFollowRightsAndSide) {
 }
 
 TEST_F(FenTest, DumpBitboard) {
-  ::testing::internal::CaptureStdout();
-  dumpBitboard((1ull << 0) | (1ull << 9) | (1ull << 63));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { dumpBitboard((1ull << 0) | (1ull << 9) | (1ull << 63)); }),
             "X.......\n"
             ".X......\n"
             "........\n"
@@ -505,18 +493,18 @@ TEST_F(FenTest, DumpBitboard) {
 }
 
 TEST_F(FenTest, FenLineEndsAtALineFeed) {
-  EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K2R w K - 3 7\nrubbish"), "");
-  EXPECT_EQ(position.castling, 16u);
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/4K2R w K - 3 7\nrubbish"), "");
+  EXPECT_EQ(position.castling, CastleWhiteKing);
   EXPECT_EQ(position.halfmoveClock, 3);
   EXPECT_EQ(position.ply, 12);
-  EXPECT_EQ(setUp("  4k3/8/8/8/8/8/8/4K3   b   -   -   3   7"), "");
+  EXPECT_EQ(fenErrorsOf("  4k3/8/8/8/8/8/8/4K3   b   -   -   3   7"), "");
   EXPECT_EQ(position.sideToMove, 0u);
   EXPECT_EQ(position.ply, 13);
   EXPECT_EQ(position.halfmoveClock, 3);
 }
 
 TEST_F(FenTest, CountsAndMaterialFromTheBoard) {
-  EXPECT_EQ(setUp("4k3/pp6/8/8/8/8/PPP5/RN2K3 w - - 0 1"), "");
+  EXPECT_EQ(fenErrorsOf("4k3/pp6/8/8/8/8/PPP5/RN2K3 w - - 0 1"), "");
   EXPECT_EQ(position.pawnCount[0], 3);
   EXPECT_EQ(position.pawnCount[1], 2);
   EXPECT_EQ(position.pieceCount[0], 3);  // king, rook, knight
@@ -548,7 +536,7 @@ TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
   for (const PerftRecord& record : records) {
     const std::string& fen = record.fen;
     settings.gameVariant = Variant::Normal;
-    std::string errors = setUp(fen.c_str());
+    std::string errors = fenErrorsOf(fen.c_str());
     if (record.id == ImpossibleCastlingId) {
       // A black queen-side right with the king on h8: refused in standard chess.
       EXPECT_EQ(errors, "FEN error: BCQ flag is set, but the black king isn't on e8\n") << fen;
@@ -559,7 +547,7 @@ TEST_F(FenTest, EveryTrickyPerftPositionIsAccepted) {
       EXPECT_NE(errors.find("there isn't"), std::string::npos) << fen;
       ++fischerRandomOnly;
       settings.gameVariant = Variant::FischerRandom;
-      errors = setUp(fen.c_str());
+      errors = fenErrorsOf(fen.c_str());
     }
     EXPECT_EQ(errors, "") << fen;
     EXPECT_EQ(firstFields(position.positionToFen(), 4), fen);
@@ -573,7 +561,7 @@ TEST_F(FenTest, EveryFischerRandomStartIsAccepted) {
   settings.gameVariant = Variant::FischerRandom;
   for (const std::string& raw : fens) {
     const std::string fen = rookFilesToKq(raw);
-    EXPECT_EQ(setUp(fen.c_str()), "") << fen;
+    EXPECT_EQ(fenErrorsOf(fen.c_str()), "") << fen;
     EXPECT_EQ(firstFields(position.positionToFen(), 4), fen);
   }
 }
@@ -596,8 +584,8 @@ TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
   int checks = 0, positions = 0;
   for (const std::string& start : starts) {
     settings.gameVariant = Variant::Normal;
-    if (!setUp(start.c_str()).empty()) settings.gameVariant = Variant::FischerRandom;
-    EXPECT_EQ(setUp(start.c_str()), "") << start;
+    if (!fenErrorsOf(start.c_str()).empty()) settings.gameVariant = Variant::FischerRandom;
+    EXPECT_EQ(fenErrorsOf(start.c_str()), "") << start;
     std::memcpy(static_cast<void*>(game.get()), &position, sizeof(Position));
     // The whole game first: a set-up rebuilds the castling tables the game's moves read.
     struct Reached {
@@ -608,14 +596,14 @@ TEST_F(FenTest, SideNotToMoveInCheckAgreesWithTheAttackTest) {
     for (int ply = 0; ply < plies && playout.play(*game, 1) == 1; ++ply)
       reached.push_back(Reached{game->positionToFen(), game->isInCheck()});
     for (const Reached& r : reached) {
-      EXPECT_EQ(setUp(r.fen.c_str()), "") << r.fen;
+      EXPECT_EQ(fenErrorsOf(r.fen.c_str()), "") << r.fen;
       EXPECT_EQ(position.positionToFen(), r.fen);
       EXPECT_EQ(position.hashKey, position.computeHashKey());
       const bool whiteToMove = firstFields(r.fen, 2).back() == 'w';
       std::string flipped = firstFields(r.fen, 1) + (whiteToMove ? " b " : " w ") +
                             firstFields(r.fen.substr(r.fen.find(' ', r.fen.find(' ') + 1) + 1), 1) +
                             " - 0 1";
-      EXPECT_EQ(setUp(flipped.c_str()), r.inCheck ? "FEN error: The side not to move is in check\n" : "")
+      EXPECT_EQ(fenErrorsOf(flipped.c_str()), r.inCheck ? "FEN error: The side not to move is in check\n" : "")
           << flipped;
       checks += r.inCheck;
       ++positions;

@@ -1,14 +1,14 @@
 // Hash keys: the generator's draws, the key tables, the start keys and incremental keys.
 #include "board/keyrandom.h"
 #include "search/searcher.h"
-#include "tests/board/board_test_util.h"
+#include "tests/support/record_helpers.h"
 
 namespace {
 
 class Keys : public ::testing::Test {
  protected:
   void SetUp() override {
-    boardTestInit();
+    initBoardOnce();
     settings.gameVariant = Variant::Normal;
   }
   void TearDown() override { settings.gameVariant = Variant::Normal; }
@@ -99,7 +99,7 @@ TEST_F(Keys, NewGameResetsGameState) {
   EXPECT_EQ(searcher.gameResult, GameResult::None);
   EXPECT_EQ(position.history[3][4], 77);  // ordering tables are left alone
   EXPECT_EQ(position.ply, 0);
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_EQ(position.material[0], 3900);
   EXPECT_EQ(position.material[1], 3900);
   EXPECT_EQ(position.phase[0], 31);

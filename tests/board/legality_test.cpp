@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 
@@ -13,14 +13,14 @@ const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 }
 
 TEST(Legality, ZeroIsNeverLegal) {
-  Position& p = setUp(StartFen);
+  Position& p = positionFromFen(StartFen);
   p.moveCount = 77;
   EXPECT_FALSE(p.isLegalMove(0));
   EXPECT_EQ(p.moveCount, 77u);  // nothing was generated
 }
 
 TEST(Legality, WholeWordIsCompared) {
-  Position& p = setUp(StartFen);
+  Position& p = positionFromFen(StartFen);
   const Move e2e4 = makeMoveWord(sq("e2"), sq("e4"), WhitePawn);
   EXPECT_TRUE(p.isLegalMove(e2e4 | MovDoblePFlag));
   EXPECT_FALSE(p.isLegalMove(e2e4));
@@ -30,14 +30,14 @@ TEST(Legality, WholeWordIsCompared) {
 
 TEST(Legality, InCheckTheEvasionWordIsExpected) {
   // In check a double push interposes without MovDobleP.
-  Position& p = setUp("7k/8/8/8/r6K/8/1PPPPPP1/8 w - - 0 1");
+  Position& p = positionFromFen("7k/8/8/8/r6K/8/1PPPPPP1/8 w - - 0 1");
   const Move d2d4 = makeMoveWord(sq("d2"), sq("d4"), WhitePawn);
   EXPECT_TRUE(p.isLegalMove(d2d4));
   EXPECT_FALSE(p.isLegalMove(d2d4 | MovDoblePFlag));
 }
 
 TEST(Legality, PinnedBishopMovesAreGeneratedButIllegal) {
-  Position& p = setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   Move list[256];
   p.generateCaptures(list);
   p.generateQuietMoves(list);
@@ -52,7 +52,7 @@ TEST(Legality, PinnedBishopMovesAreGeneratedButIllegal) {
 }
 
 TEST(Legality, CountLegalMovesReportsTheLastIndex) {
-  Position& p = setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   const Move bishopMoves[] = {makeMoveWord(sq("e2"), sq("d3"), WhiteBishop),
                               makeMoveWord(sq("e2"), sq("f3"), WhiteBishop),
                               makeMoveWord(sq("e2"), sq("c4"), WhiteBishop),
@@ -72,11 +72,11 @@ TEST(Legality, CountLegalMovesReportsTheLastIndex) {
 }
 
 TEST(Legality, LegalMoveCount) {
-  EXPECT_EQ(setUp(StartFen).legalMoveCount(), 20);
-  EXPECT_EQ(setUp("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
+  EXPECT_EQ(positionFromFen(StartFen).legalMoveCount(), 20);
+  EXPECT_EQ(positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
                 .legalMoveCount(), 48);
-  EXPECT_EQ(setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1").legalMoveCount(), 4);  // Kd1 Kd2 Kf1 Kf2
-  EXPECT_EQ(setUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").legalMoveCount(), 0);     // stalemate
+  EXPECT_EQ(positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1").legalMoveCount(), 4);  // Kd1 Kd2 Kf1 Kf2
+  EXPECT_EQ(positionFromFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").legalMoveCount(), 0);     // stalemate
 }
 
 struct PseudoCase {
@@ -92,7 +92,7 @@ class PseudoLegal : public ::testing::TestWithParam<PseudoCase> {};
 
 TEST_P(PseudoLegal, Answer) {
   const PseudoCase& c = GetParam();
-  Position& p = setUp(c.fen);
+  Position& p = positionFromFen(c.fen);
   EXPECT_EQ(p.isPseudoLegal(c.move), c.expected) << c.what;
 }
 
@@ -132,23 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
         PseudoCase{"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 2",
                    word(28, 19, WhitePawn, BlackPawn) | AlPasoFlag, false,
                    "en passant without the square"},
-        PseudoCase{Castles, (Move)E1 | 0x04005F80u, true, "white O-O"},
-        PseudoCase{Castles, (Move)E1 | 0x08005E80u, true, "white O-O-O"},
+        PseudoCase{Castles, (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), true, "white O-O"},
+        PseudoCase{Castles, (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), true, "white O-O-O"},
         PseudoCase{Castles, (Move)E1 | 0x0C005F80u, false, "castling code 3"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", (Move)E1 | 0x04005F80u, false,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
                    "right not held"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3KN1R w KQkq - 0 1", (Move)E1 | 0x04005F80u, false,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3KN1R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
                    "f1 occupied"},
-        PseudoCase{"r3k2r/8/8/8/1b6/8/8/R3K2R w KQkq - 0 1", (Move)E1 | 0x04005F80u, true,
+        PseudoCase{"r3k2r/8/8/8/1b6/8/8/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), true,
                    "e1 attacked is not tested"},
-        PseudoCase{"r3k2r/8/8/8/8/7b/8/R3K2R w KQkq - 0 1", (Move)E1 | 0x04005F80u, false,
+        PseudoCase{"r3k2r/8/8/8/8/7b/8/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto), false,
                    "f1 attacked by the bishop h3"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/Rb2K2R w KQkq - 0 1", (Move)E1 | 0x08005E80u, false,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/Rb2K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), false,
                    "b1 occupied"},
-        PseudoCase{"r3k2r/8/8/8/4b3/8/8/R3K2R w KQkq - 0 1", (Move)E1 | 0x08005E80u, true,
+        PseudoCase{"r3k2r/8/8/8/4b3/8/8/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), true,
                    "only b1 attacked (bishop e4)"},
-        PseudoCase{"r3k2r/8/8/8/8/8/2b5/R3K2R w KQkq - 0 1", (Move)E1 | 0x08005E80u, false,
+        PseudoCase{"r3k2r/8/8/8/8/8/2b5/R3K2R w KQkq - 0 1", (Move)E1 | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo), false,
                    "d1 attacked (bishop c2)"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", (Move)4 | 0x04006180u, true, "black O-O"},
-        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", (Move)4 | 0x08006080u, true,
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", (Move)4 | (makeMoveWord(0, G8, BlackKing) | EnroqueCorto), true, "black O-O"},
+        PseudoCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", (Move)4 | (makeMoveWord(0, C8, BlackKing) | EnroqueLargo), true,
                    "black O-O-O"}));

@@ -3,14 +3,15 @@
 #include <functional>
 #include <vector>
 
-#include "tests/board/board_test_util.h"
+#include "tests/support/record_helpers.h"
+#include "tests/support/playout.h"
 
 namespace {
 
 class MakeMove : public ::testing::Test {
  protected:
   void SetUp() override {
-    boardTestInit();
+    initBoardOnce();
     settings.gameVariant = Variant::Normal;
   }
   void TearDown() override {
@@ -63,7 +64,7 @@ struct MoveKinds {
 
 void randomGames(Position& pos, const std::function<void()>& setUpStart, int games, int plies,
                  unsigned seed, MoveKinds& kinds) {
-  std::mt19937 rng(seed);
+  RandomPlayout random(seed);  // its random source; the moves are the plain pseudo-legal ones
   static PositionBuffer start;
   for (int g = 0; g < games; ++g) {
     setUpStart();
@@ -80,7 +81,7 @@ void randomGames(Position& pos, const std::function<void()>& setUpStart, int gam
         if (::testing::Test::HasFatalFailure()) return;
       }
       line.emplace_back(pos);
-      checkMove(pos, list[rng() % n], true);
+      checkMove(pos, list[random.below(n)], true);
       if (::testing::Test::HasFatalFailure()) return;
     }
     while (!line.empty()) {
@@ -102,10 +103,10 @@ TEST_F(MakeMove, RandomGamesStandard) {
   MoveKinds kinds;
   randomGames(position, [] { position.newGame(); }, kGames, kPlies, 1, kinds);
   randomGames(position, [] {
-    setUp(position, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", White, 240);
+    positionByHand(position, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", White, CastleAllRights);
   }, kGames, kPlies, 2, kinds);
   randomGames(position, [] {
-    setUp(position, "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R", White, 240, 56, 63, 0, 7, sq("c6"));
+    positionByHand(position, "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R", White, CastleAllRights, 56, 63, 0, 7, sq("c6"));
   }, kGames, kPlies, 3, kinds);
   // The games reach every kind of move many times.
   EXPECT_GT(kinds.castles, 100 / kScale);
@@ -132,7 +133,7 @@ TEST_F(MakeMove, RandomGamesFischerRandom) {
   MoveKinds kinds;
   for (const Start& s : starts) {
     randomGames(position, [&] {
-      setUp(position, s.placement, White, 240, s.wq, s.wk, s.bq, s.bk);
+      positionByHand(position, s.placement, White, CastleAllRights, s.wq, s.wk, s.bq, s.bk);
     }, kGames / 3 + 1, kPlies, seed++, kinds);
     if (HasFatalFailure()) return;
   }
@@ -182,7 +183,7 @@ TEST_F(MakeMove, EnPassantSquareRule) {
       {"4k3/7p/8/P7/8/8/8/4K3", Black, "h7", "h5", 64},
   };
   for (const Case& c : cases) {
-    setUp(position, c.placement, c.side, 0);
+    positionByHand(position, c.placement, c.side, 0);
     const Move m = findMove(position, sq(c.from), sq(c.to));
     ASSERT_NE(m, 0u) << c.placement;
     checkMove(position, m, true);
@@ -191,7 +192,7 @@ TEST_F(MakeMove, EnPassantSquareRule) {
 }
 
 TEST_F(MakeMove, StandardCastlingAndRights) {
-  setUp(position, "r3k2r/8/8/8/8/8/8/R3K2R", White, 240);
+  positionByHand(position, "r3k2r/8/8/8/8/8/8/R3K2R", White, CastleAllRights);
   const Move oo = makeMoveWord(60, 62, WhiteKing) | EnroqueCorto;
   EXPECT_EQ(oo, 0x4005F80u | 60u);
   checkMove(position, oo, true);
@@ -200,13 +201,13 @@ TEST_F(MakeMove, StandardCastlingAndRights) {
   EXPECT_EQ(position.board[sq("h1")], 0u);
   EXPECT_EQ(position.board[sq("e1")], 0u);
   EXPECT_EQ(position.kingSquare[0], 62);
-  EXPECT_EQ(position.castling, 64u + 128u + 1u);
+  EXPECT_EQ(position.castling, CastleBlackKing | CastleBlackQueen | CastledWhiteKing);
   EXPECT_EQ(position.halfmoveClock, 1);
   checkMove(position, findMove(position, sq("a8"), sq("b8")), true);
-  EXPECT_EQ(position.castling, 64u + 1u);  // the mark stays after the reply
+  EXPECT_EQ(position.castling, CastleBlackKing | CastledWhiteKing);  // the mark stays after the reply
   position.unmakeMove();
   position.unmakeMove();
-  EXPECT_EQ(position.castling, 240u);
+  EXPECT_EQ(position.castling, CastleAllRights);
   EXPECT_TRUE(isConsistent(position));
 
   // The other three castlings, each made and taken back.
@@ -218,7 +219,7 @@ TEST_F(MakeMove, StandardCastlingAndRights) {
   EXPECT_EQ(blackShort, 0x4006180u | 4u);
   EXPECT_EQ(blackLong, 0x8006080u | 4u);
   checkMove(position, blackLong, true);
-  EXPECT_EQ(position.castling, 16u + 32u + 8u);
+  EXPECT_EQ(position.castling, CastleWhiteKing | CastleWhiteQueen | CastledBlackQueen);
   EXPECT_EQ(position.board[sq("d8")], (uint32_t)BlackRook);
   position.unmakeMove();
   checkMoveFull(position, blackShort);
@@ -234,7 +235,7 @@ TEST_F(MakeMove, StandardCastlingAndRights) {
       {"r3k2r/8/8/8/8/8/6b1/R3K2R", "g2", "h1", 240 - 16},
   };
   for (const RightsCase& c : rights) {
-    setUp(position, c.placement, c.from[0] == 'g' ? Black : White, 240);
+    positionByHand(position, c.placement, c.from[0] == 'g' ? Black : White, CastleAllRights);
     const Move m = findMove(position, sq(c.from), sq(c.to));
     ASSERT_NE(m, 0u) << c.placement;
     checkMoveFull(position, m);
@@ -253,14 +254,14 @@ TEST_F(MakeMove, StandardCastlingWithTheKingOffItsHomeSquare) {
     Move wing;
   };
   const KingOffCase cases[] = {
-      {"4k3/8/8/8/8/8/8/R2K4", White, 32, 59, 58, EnroqueLargo},   // d1, rook to d1
-      {"4k3/8/8/8/8/8/8/5K1R", White, 16, 61, 62, EnroqueCorto},   // f1, rook to f1
-      {"4k3/8/8/8/8/8/8/RK6", White, 32, 57, 58, EnroqueLargo},    // b1
-      {"r2k4/8/8/8/8/8/8/4K3", Black, 128, 3, 2, EnroqueLargo},    // d8, rook to d8
-      {"5k1r/8/8/8/8/8/8/4K3", Black, 64, 5, 6, EnroqueCorto},     // f8, rook to f8
+      {"4k3/8/8/8/8/8/8/R2K4", White, CastleWhiteQueen, 59, 58, EnroqueLargo},   // d1, rook to d1
+      {"4k3/8/8/8/8/8/8/5K1R", White, CastleWhiteKing, 61, 62, EnroqueCorto},   // f1, rook to f1
+      {"4k3/8/8/8/8/8/8/RK6", White, CastleWhiteQueen, 57, 58, EnroqueLargo},    // b1
+      {"r2k4/8/8/8/8/8/8/4K3", Black, CastleBlackQueen, 3, 2, EnroqueLargo},    // d8, rook to d8
+      {"5k1r/8/8/8/8/8/8/4K3", Black, CastleBlackKing, 5, 6, EnroqueCorto},     // f8, rook to f8
   };
   for (const KingOffCase& c : cases) {
-    setUp(position, c.placement, c.side, c.rights);
+    positionByHand(position, c.placement, c.side, c.rights);
     const uint32_t king = c.side == White ? WhiteKing : BlackKing;
     const Move m = makeMoveWord(c.from, c.to, king) | c.wing;
     checkMoveFull(position, m);
@@ -275,7 +276,7 @@ TEST_F(MakeMove, StandardCastlingWithTheKingOffItsHomeSquare) {
 
 // A set-up can start at a ply above 0 with no move to take back: unmake leaves it alone.
 TEST_F(MakeMove, UnmakeWithNothingMadeSinceTheSetUpDoesNothing) {
-  setUp(position, "r3k2r/8/8/8/8/8/8/R3K2R", White, 240);
+  positionByHand(position, "r3k2r/8/8/8/8/8/8/R3K2R", White, CastleAllRights);
   position.ply = 58;  // as a FEN with full-move number 30 leaves it
   PositionBuffer before(position);
   position.unmakeMove();
@@ -285,7 +286,7 @@ TEST_F(MakeMove, UnmakeWithNothingMadeSinceTheSetUpDoesNothing) {
 TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   settings.gameVariant = Variant::FischerRandom;
   // King f1, king-side rook g1 (the king's destination).
-  setUp(position, "4k3/8/8/8/8/8/8/R4KR1", White, 16 + 32, 56, 62, -1, -1, 64, 7);
+  positionByHand(position, "4k3/8/8/8/8/8/8/R4KR1", White, CastleWhiteKing | CastleWhiteQueen, 56, 62, -1, -1, 64, 7);
   const int32_t material[2] = {position.material[0], position.material[1]};
   Move oo = (uint32_t)sq("f1") | 0x4005F80u;
   checkMoveFull(position, oo);
@@ -296,13 +297,13 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   EXPECT_EQ(position.material[0], material[0]);
   EXPECT_EQ(position.material[1], material[1]);
   EXPECT_EQ(position.halfmoveClock, 8);
-  EXPECT_EQ(position.castling, 1u);
+  EXPECT_EQ(position.castling, CastledWhiteKing);
   position.unmakeMove();
   EXPECT_EQ(position.board[sq("f1")], (uint32_t)WhiteKing);
   EXPECT_EQ(position.board[sq("g1")], (uint32_t)WhiteRook);
 
   // King already on g1.
-  setUp(position, "4k3/8/8/8/8/8/8/R5KR", White, 16 + 32, 56, 63, -1, -1);
+  positionByHand(position, "4k3/8/8/8/8/8/8/R5KR", White, CastleWhiteKing | CastleWhiteQueen, 56, 63, -1, -1);
   oo = (uint32_t)sq("g1") | 0x4005F80u;
   checkMoveFull(position, oo);
   checkMove(position, oo, true);
@@ -319,7 +320,7 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   position.unmakeMove();
 
   // Rook already on its destination (f1), king e1.
-  setUp(position, "4k3/8/8/8/8/8/8/4KR2", White, 16, -1, 61, -1, -1);
+  positionByHand(position, "4k3/8/8/8/8/8/8/4KR2", White, CastleWhiteKing, -1, 61, -1, -1);
   checkMove(position, (uint32_t)sq("e1") | 0x4005F80u, true);
   EXPECT_EQ(position.board[sq("g1")], (uint32_t)WhiteKing);
   EXPECT_EQ(position.board[sq("f1")], (uint32_t)WhiteRook);
@@ -327,11 +328,11 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
   position.unmakeMove();
 
   // Black: king d8 with the queen-side rook c8 (rook on the king's destination), king side h8.
-  setUp(position, "2rk3r/8/8/8/8/8/8/4K3", Black, 64 + 128, -1, -1, 2, 7);
+  positionByHand(position, "2rk3r/8/8/8/8/8/8/4K3", Black, CastleBlackKing | CastleBlackQueen, -1, -1, 2, 7);
   checkMove(position, (uint32_t)sq("d8") | 0x8006080u, true);
   EXPECT_EQ(position.board[sq("c8")], (uint32_t)BlackKing);
   EXPECT_EQ(position.board[sq("d8")], (uint32_t)BlackRook);
-  EXPECT_EQ(position.castling, 8u);
+  EXPECT_EQ(position.castling, CastledBlackQueen);
   position.unmakeMove();
   checkMove(position, (uint32_t)sq("d8") | 0x4006180u, true);
   EXPECT_EQ(position.board[sq("g8")], (uint32_t)BlackKing);
@@ -340,7 +341,7 @@ TEST_F(MakeMove, FischerRandomCastlingSpecialSquares) {
 }
 
 TEST_F(MakeMove, CapturingPromotion) {
-  setUp(position, "1r2k3/P7/8/8/8/8/8/4K3", White, 0);
+  positionByHand(position, "1r2k3/P7/8/8/8/8/8/4K3", White, 0);
   const Move m = makeMoveWord(sq("a7"), sq("b8"), WhitePawn, BlackRook, WhiteQueen);
   const PositionBuffer before(position);
   checkMove(position, m, true);
@@ -357,7 +358,7 @@ TEST_F(MakeMove, CapturingPromotion) {
   EXPECT_EQ(position.halfmoveClock, 0);
   // Every promotion choice, with and without capture, for both colours.
   for (uint32_t side : {White, Black}) {
-    setUp(position, "1r2k3/P6p/8/8/8/8/p6P/1R2K3", side, 0);
+    positionByHand(position, "1r2k3/P6p/8/8/8/8/p6P/1R2K3", side, 0);
     Move list[256];
     const int n = plainMoves(position, list);
     int promotions = 0;
@@ -456,7 +457,7 @@ TEST_F(MakeMove, InsufficientMaterial) {
       {"4k3/8/8/8/8/8/8/4KQ2", false},
   };
   for (const Case& c : cases) {
-    setUp(position, c.placement, White, 0);
+    positionByHand(position, c.placement, White, 0);
     EXPECT_EQ(position.isInsufficientMaterial(), c.insufficient) << c.placement;
   }
 }

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 using Strings = std::vector<std::string>;
@@ -30,7 +30,7 @@ Generated generate(Position& p) {
 }  // namespace
 
 TEST(MoveGeneration, StartPositionWhiteOrderAndFlags) {
-  Position& p = setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  Position& p = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   Generated g = generate(p);
   EXPECT_EQ(g.captures, 0u);
   EXPECT_EQ(squaresOf(g.list, g.total),
@@ -46,7 +46,7 @@ TEST(MoveGeneration, StartPositionWhiteOrderAndFlags) {
 }
 
 TEST(MoveGeneration, StartPositionBlackOrder) {
-  Position& p = setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+  Position& p = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
   Generated g = generate(p);
   EXPECT_EQ(g.captures, 0u);
   EXPECT_EQ(squaresOf(g.list, g.total),
@@ -56,7 +56,7 @@ TEST(MoveGeneration, StartPositionBlackOrder) {
 }
 
 TEST(MoveGeneration, BlackKnightTargetsInReverseScan) {
-  Position& p = setUp("7k/8/8/8/8/2n5/8/7K b - - 0 1");
+  Position& p = positionFromFen("7k/8/8/8/8/2n5/8/7K b - - 0 1");
   Generated g = generate(p);
   ASSERT_GE(g.total, 8u);
   EXPECT_EQ(squaresOf(g.list, 8),
@@ -66,7 +66,7 @@ TEST(MoveGeneration, BlackKnightTargetsInReverseScan) {
 }
 
 TEST(MoveGeneration, BlackPawnCaptureTargetsInReverseScan) {
-  Position& p = setUp("7k/6p1/7N/2p5/3N4/8/8/K7 b - - 0 1");
+  Position& p = positionFromFen("7k/6p1/7N/2p5/3N4/8/8/K7 b - - 0 1");
   Move list[256];
   p.generateCaptures(list);
   ASSERT_EQ(p.moveCount, 2u);
@@ -75,7 +75,7 @@ TEST(MoveGeneration, BlackPawnCaptureTargetsInReverseScan) {
 }
 
 TEST(MoveGeneration, PromotionsQueenRookBishopKnightPushFirst) {
-  Position& p = setUp("r1n4k/1P6/8/8/8/8/8/K7 w - - 0 1");
+  Position& p = positionFromFen("r1n4k/1P6/8/8/8/8/8/K7 w - - 0 1");
   Move list[256];
   p.generateCaptures(list);
   ASSERT_EQ(p.moveCount, 12u);
@@ -92,7 +92,7 @@ TEST(MoveGeneration, PromotionsQueenRookBishopKnightPushFirst) {
 }
 
 TEST(MoveGeneration, BlackPromotionCodes) {
-  Position& p = setUp("k7/8/8/8/8/8/6p1/K7 b - - 0 1");
+  Position& p = positionFromFen("k7/8/8/8/8/8/6p1/K7 b - - 0 1");
   Move list[256];
   p.generateCaptures(list);
   ASSERT_EQ(p.moveCount, 4u);
@@ -103,7 +103,7 @@ TEST(MoveGeneration, BlackPromotionCodes) {
 }
 
 TEST(MoveGeneration, EnPassantLeftPawnFirst) {
-  Position& p = setUp("4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 2");
+  Position& p = positionFromFen("4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 2");
   ASSERT_EQ(p.epSquare, (uint32_t)sq("e6"));
   Move list[256];
   p.generateCaptures(list);
@@ -115,7 +115,7 @@ TEST(MoveGeneration, EnPassantLeftPawnFirst) {
 
 TEST(MoveGeneration, CaptureOrderByPieceKind) {
   // Knights, rooks, bishops, queens, then the king and the pawns; targets lowest square first.
-  Position& p = setUp("7k/7p/3p1p2/r7/4N3/8/1B5Q/R3K3 w - - 0 1");
+  Position& p = positionFromFen("7k/7p/3p1p2/r7/4N3/8/1B5Q/R3K3 w - - 0 1");
   Move list[256];
   p.generateCaptures(list);
   EXPECT_EQ(squaresOf(list, p.moveCount),
@@ -133,9 +133,9 @@ void PrintTo(const CastleCase& c, std::ostream* os) { *os << c.fen; }
 class QueenSideCastling : public ::testing::TestWithParam<CastleCase> {};
 
 TEST_P(QueenSideCastling, WrittenOnlyWhenCAndDSafeAndBCDEmpty) {
-  Position& p = setUp(GetParam().fen);
+  Position& p = positionFromFen(GetParam().fen);
   Generated g = generate(p);
-  const Move castle = (Move)sq("e1") | 0x08005E80u;
+  const Move castle = (Move)sq("e1") | (makeMoveWord(0, C1, WhiteKing) | EnroqueLargo);
   bool found = false;
   for (uint32_t i = 0; i < g.total; ++i) found |= g.list[i] == castle;
   EXPECT_EQ(found, GetParam().written) << GetParam().fen;
@@ -151,39 +151,39 @@ INSTANTIATE_TEST_SUITE_P(
                       CastleCase{"4k3/8/8/8/8/8/8/Rn2K3 w Q - 0 1", false}));
 
 TEST(MoveGeneration, KingSideCastlingWrittenEvenInCheck) {
-  Position& p = setUp("k3r3/8/8/8/8/8/8/4K2R w K - 0 1");
+  Position& p = positionFromFen("k3r3/8/8/8/8/8/8/4K2R w K - 0 1");
   ASSERT_TRUE(p.isInCheck());
   Generated g = generate(p);
   ASSERT_GT(g.total, g.captures);
-  EXPECT_EQ(g.list[g.captures], (Move)sq("e1") | 0x04005F80u);
+  EXPECT_EQ(g.list[g.captures], (Move)sq("e1") | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto));
 }
 
 TEST(MoveGeneration, CastlingWordsAndOrderBothWings) {
-  Position& p = setUp("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+  Position& p = positionFromFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
   Generated g = generate(p);
   ASSERT_GE(g.total, g.captures + 2);
-  EXPECT_EQ(g.list[g.captures], (Move)sq("e8") | 0x04006180u);
-  EXPECT_EQ(g.list[g.captures + 1], (Move)sq("e8") | 0x08006080u);
+  EXPECT_EQ(g.list[g.captures], (Move)sq("e8") | (makeMoveWord(0, G8, BlackKing) | EnroqueCorto));
+  EXPECT_EQ(g.list[g.captures + 1], (Move)sq("e8") | (makeMoveWord(0, C8, BlackKing) | EnroqueLargo));
 }
 
 TEST(MoveGeneration, FischerRandomKingAlreadyOnDestination) {
   VariantScope frc(Variant::FischerRandom);
-  Position& p = setUp("k7/8/8/8/8/8/8/6KR w K - 0 1");
+  Position& p = positionFromFen("k7/8/8/8/8/8/8/6KR w K - 0 1");
   ASSERT_EQ(castlingEmpty[0], setMask[sq("f1")]);
   ASSERT_EQ(castlingSafe[0], 0u);
   Generated g = generate(p);
   ASSERT_GE(g.total, 1u);
-  EXPECT_EQ(g.list[0], 62u | 0x04005F80u);
+  EXPECT_EQ(g.list[0], 62u | (makeMoveWord(0, G1, WhiteKing) | EnroqueCorto));
   EXPECT_EQ(Origen(g.list[0]), 62u);
   EXPECT_EQ(Destino(g.list[0]), 62u);
   // With f1 occupied the word is not written.
-  Position& q = setUp("k7/8/8/8/8/8/8/5NKR w K - 0 1");
+  Position& q = positionFromFen("k7/8/8/8/8/8/8/5NKR w K - 0 1");
   Generated h = generate(q);
   for (uint32_t i = 0; i < h.total; ++i) EXPECT_EQ(Enroque(h.list[i]), 0u);
 }
 
 TEST(MoveGeneration, QuietAppendsAndCapturesRestart) {
-  Position& p = setUp("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  Position& p = positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   Move list[256];
   p.generateCaptures(list);
   const uint32_t captures = p.moveCount;
@@ -202,21 +202,21 @@ TEST(MoveGeneration, QuietAppendsAndCapturesRestart) {
 TEST(MoveGeneration, QuietChecksOfSliders) {
   // Queen d1, rook a2, knight g1 against the king e8: queens, then rooks, bishops, knights;
   // the attack from the target is taken with the occupancy unchanged.
-  Position& p = setUp("4k3/8/8/8/8/8/R7/3QK1N1 w - - 0 1");
+  Position& p = positionFromFen("4k3/8/8/8/8/8/R7/3QK1N1 w - - 0 1");
   Move list[256];
   p.moveCount = 0;
   p.generateQuietChecks(list);
   EXPECT_EQ(squaresOf(list, p.moveCount),
             (Strings{"d1d8", "d1d7", "d1h5", "d1a4", "d1e2", "a2a8", "a2e2"}));
   // A knight on b5 gives two knight checks and blocks the queen's a4-e8 diagonal.
-  Position& k = setUp("4k3/8/8/1N6/8/8/R7/3QK1N1 w - - 0 1");
+  Position& k = positionFromFen("4k3/8/8/1N6/8/8/R7/3QK1N1 w - - 0 1");
   k.moveCount = 0;
   k.generateQuietChecks(list);
   EXPECT_EQ(squaresOf(list, k.moveCount),
             (Strings{"d1d8", "d1d7", "d1h5", "d1e2", "a2a8", "a2e2", "b5c7", "b5d6"}));
   EXPECT_EQ(list[0], makeMoveWord(sq("d1"), sq("d8"), WhiteQueen));
   // The same for Black: men and targets in the reverse scan.
-  Position& q = setUp("4K3/8/8/8/8/8/r7/3qk1n1 b - - 0 1");
+  Position& q = positionFromFen("4K3/8/8/8/8/8/r7/3qk1n1 b - - 0 1");
   q.moveCount = 3;  // appends
   q.generateQuietChecks(list);
   EXPECT_EQ(squaresOf(list + 3, q.moveCount - 3),
@@ -225,7 +225,7 @@ TEST(MoveGeneration, QuietChecksOfSliders) {
 
 TEST(MoveGeneration, ListNeverPassesItsEnd) {
   // Material no game reaches: 15 queens per side. Each generator stops writing at 256 words.
-  Position& p = setUpByHand("QQQQQQQk/QQQQQQQ1/8/8/8/8/qqqqqqq1/qqqqqqqK");
+  Position& p = positionByHand(position, "QQQQQQQk/QQQQQQQ1/8/8/8/8/qqqqqqq1/qqqqqqqK");
   ASSERT_EQ(__builtin_popcountll(p.pieceBitboards[WhiteQueen]), 14);
   struct Guarded {
     Move list[256];
@@ -246,7 +246,7 @@ TEST(MoveGeneration, BoundedPathKeepsTheOrder) {
   // Fifteen spread white queens give 200 quiet words; appended after 100 words already in the
   // list they are cut at 256, and the words written are the first 156 of the full order (queens
   // lowest square first, each queen's targets lowest first).
-  Position& p = setUpByHand("7k/1Q1Q1Q1Q/8/Q1Q1Q1Q1/8/1Q1Q1Q1Q/8/Q1Q1Q2K");
+  Position& p = positionByHand(position, "7k/1Q1Q1Q1Q/8/Q1Q1Q1Q1/8/1Q1Q1Q1Q/8/Q1Q1Q2K");
   ASSERT_EQ(__builtin_popcountll(p.pieceBitboards[WhiteQueen]), 15);
   std::vector<Move> expected;
   const Bitboard empty = ~p.occupied();

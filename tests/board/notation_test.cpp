@@ -9,6 +9,7 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/position_setup.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ class NotationTest : public ::testing::Test {
   }
   void SetUp() override { settings.gameVariant = Variant::Normal; }
   void TearDown() override { settings.gameVariant = Variant::Normal; }
-
-  static void setUp(const char* fen) {
-    ::testing::internal::CaptureStdout();
-    position.setFromFen(fen);
-    const std::string errors = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(errors, "") << fen;
-  }
 
   // SAN of the legal move with this coordinate text; the position must stay as it was.
   static std::string san(const char* coordinate) {
@@ -115,11 +109,11 @@ TEST_F(NotationTest, ParseCoordinateMoves) {
   EXPECT_EQ(parseCoordinateMove(position, "e7e5"), 0u);  // not White's move
   EXPECT_EQ(position.hashKey, 0xD5FB27437EB87C7Full);
 
-  setUp("1r2k3/4P3/8/8/8/8/8/4K3 w - - 0 1");
+  positionFromFen("1r2k3/4P3/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(parseCoordinateMove(position, "e7e8"), 0u);
   EXPECT_EQ(parseCoordinateMove(position, "e7e8Q"), 0u);
   EXPECT_EQ(parseCoordinateMove(position, "e7e8q"), 0u);  // e8 holds the black king
-  setUp("1r5k/4P3/8/8/8/8/8/4K3 w - - 0 1");
+  positionFromFen("1r5k/4P3/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(parseCoordinateMove(position, "e7e8"), 0u);
   EXPECT_EQ(parseCoordinateMove(position, "e7e8Q"), 0u);
   EXPECT_EQ(parseCoordinateMove(position, "e7e8q"), makeMoveWord(12, 4, WhitePawn, 0, WhiteQueen));
@@ -128,23 +122,23 @@ TEST_F(NotationTest, ParseCoordinateMoves) {
   EXPECT_EQ(parseCoordinateMove(position, "e7b8r"), 0u);
 
   // A pinned knight's move matches a generated move but is illegal.
-  setUp("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
+  positionFromFen("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
   EXPECT_EQ(parseCoordinateMove(position, "e2c3"), 0u);
   EXPECT_EQ(parseCoordinateMove(position, "e1d1"), makeMoveWord(60, 59, WhiteKing));
 
   // In check the evasions are matched: only moves that meet the check.
-  setUp("k3r3/8/8/8/8/8/3N1N2/4K3 w - - 0 1");
+  positionFromFen("k3r3/8/8/8/8/8/3N1N2/4K3 w - - 0 1");
   EXPECT_EQ(parseCoordinateMove(position, "d2e4"), makeMoveWord(51, 36, WhiteKnight));
   EXPECT_EQ(parseCoordinateMove(position, "d2b3"), 0u);
 
   // En passant.
-  setUp("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+  positionFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
   EXPECT_EQ(parseCoordinateMove(position, "e5d6"),
             makeMoveWord(28, 19, WhitePawn, BlackPawn) | AlPasoFlag);
 }
 
 TEST_F(NotationTest, CastlingTextsByVariant) {
-  setUp("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  positionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   const Move whiteShort = 60 | 0x4005F80u, whiteLong = 60 | 0x8005E80u;
   EXPECT_EQ(parseCoordinateMove(position, "e1g1"), whiteShort);
   EXPECT_EQ(parseCoordinateMove(position, "e1c1"), whiteLong);
@@ -153,14 +147,14 @@ TEST_F(NotationTest, CastlingTextsByVariant) {
   EXPECT_EQ(moveToSan(position, whiteLong), "O-O-O");
 
   settings.gameVariant = Variant::FischerRandom;
-  setUp("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  positionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   EXPECT_EQ(parseCoordinateMove(position, "O-O"), whiteShort);
   EXPECT_EQ(parseCoordinateMove(position, "O-O-O"), whiteLong);
   EXPECT_EQ(parseCoordinateMove(position, "e1g1"), 0u);
   EXPECT_EQ(moveToSan(position, whiteShort), "O-O");
 
   // Fischer random king on b1, rooks a1 and h1.
-  setUp("rk5r/8/8/8/8/8/8/RK5R b KQkq - 0 1");
+  positionFromFen("rk5r/8/8/8/8/8/8/RK5R b KQkq - 0 1");
   EXPECT_EQ(parseCoordinateMove(position, "O-O"), 1u | 0x4006180u);
   EXPECT_EQ(parseCoordinateMove(position, "O-O-O"), 1u | 0x8006080u);
   EXPECT_EQ(moveToSan(position, 1u | 0x8006080u), "O-O-O");
@@ -171,24 +165,24 @@ TEST_F(NotationTest, SanOfPawnMoves) {
   position.newGame();
   EXPECT_EQ(san("e2e4"), "e4");
   EXPECT_EQ(san("g1f3"), "Nf3");
-  setUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  positionFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   EXPECT_EQ(san("e7e5"), "e5");
   EXPECT_EQ(san("g8f6"), "Nf6");
-  setUp("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2");
+  positionFromFen("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2");
   EXPECT_EQ(san("e4d5"), "exd5");
   // En passant: the file, "x" and the empty target, no mark.
-  setUp("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+  positionFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
   EXPECT_EQ(san("e5d6"), "exd6");
-  setUp("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
+  positionFromFen("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
   EXPECT_EQ(san("e4d3"), "exd3");
   // Promotions, with and without capture; a capturing promotion that mates.
-  setUp("3r3k/4P1pp/8/8/8/8/8/4K3 w - - 0 1");
+  positionFromFen("3r3k/4P1pp/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(san("e7d8q"), "exd8=Q#");
   EXPECT_EQ(san("e7d8n"), "exd8=N");
   EXPECT_EQ(san("e7e8q"), "e8=Q+");
   EXPECT_EQ(san("e7e8r"), "e8=R+");
   EXPECT_EQ(san("e7e8b"), "e8=B");
-  setUp("4k3/8/8/7K/8/8/3p4/2N5 b - - 0 1");
+  positionFromFen("4k3/8/8/7K/8/8/3p4/2N5 b - - 0 1");
   EXPECT_EQ(san("d2c1q"), "dxc1=Q");
   EXPECT_EQ(san("d2d1q"), "d1=Q+");
   EXPECT_EQ(san("d2d1r"), "d1=R");
@@ -196,53 +190,53 @@ TEST_F(NotationTest, SanOfPawnMoves) {
 
 TEST_F(NotationTest, SanDisambiguation) {
   // Knights b1 and f3 both reach d2.
-  setUp("4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
+  positionFromFen("4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
   EXPECT_EQ(san("b1d2"), "Nbd2");
   EXPECT_EQ(san("f3d2"), "Nfd2");
   EXPECT_EQ(san("b1c3"), "Nc3");
   // Rooks a1 and a5 on one file: the rank.
-  setUp("4k3/8/8/R7/8/8/8/R3K3 w - - 0 1");
+  positionFromFen("4k3/8/8/R7/8/8/8/R3K3 w - - 0 1");
   EXPECT_EQ(san("a1a3"), "R1a3");
   EXPECT_EQ(san("a5a3"), "R5a3");
   EXPECT_EQ(san("a1b1"), "Rb1");
   // Queens a1, a3, c1 all reach c3: only the first rival in generation order (a3) counts.
-  setUp("4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1");
+  positionFromFen("4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1");
   EXPECT_EQ(san("a1c3"), "Q1c3");
   // Queens a1, a3, e5: the first rival (e5) stands on another file.
-  setUp("3k4/8/8/4Q3/8/Q7/8/Q3K3 w - - 0 1");
+  positionFromFen("3k4/8/8/4Q3/8/Q7/8/Q3K3 w - - 0 1");
   EXPECT_EQ(san("a1c3"), "Qac3");
   // Black: knights by reverse scan; the rival's file decides.
-  setUp("4k3/8/8/1n3n2/8/8/8/4K3 b - - 0 1");
+  positionFromFen("4k3/8/8/1n3n2/8/8/8/4K3 b - - 0 1");
   EXPECT_EQ(san("b5d4"), "Nbd4");
   EXPECT_EQ(san("f5d4"), "Nfd4");
   // Captures get the mark after the disambiguation.
-  setUp("4k3/8/8/8/3p4/8/8/1N2KN2 w - - 0 1");
+  positionFromFen("4k3/8/8/8/3p4/8/8/1N2KN2 w - - 0 1");
   EXPECT_EQ(san("b1d2"), "Nbd2");
-  setUp("4k3/8/2N5/8/8/8/4N3/4K3 w - - 0 1");
+  positionFromFen("4k3/8/2N5/8/8/8/4N3/4K3 w - - 0 1");
   EXPECT_EQ(san("c6d4"), "Ncd4");
   EXPECT_EQ(san("e2d4"), "Ned4");
-  setUp("4k3/8/8/8/2N1p3/8/8/4KN2 w - - 0 1");
+  positionFromFen("4k3/8/8/8/2N1p3/8/8/4KN2 w - - 0 1");
   EXPECT_EQ(san("c4e3"), "Nce3");
-  setUp("4k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1");
+  positionFromFen("4k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1");
   EXPECT_EQ(san("c3d5"), "Nxd5");
-  setUp("4k3/8/8/3p4/8/2N1N3/8/4K3 w - - 0 1");
+  positionFromFen("4k3/8/8/3p4/8/2N1N3/8/4K3 w - - 0 1");
   EXPECT_EQ(san("c3d5"), "Ncxd5");
-  setUp("4k3/8/8/3p4/8/3N4/8/3NK3 w - - 0 1");
+  positionFromFen("4k3/8/8/3p4/8/3N4/8/3NK3 w - - 0 1");
   EXPECT_EQ(san("d3b4"), "Nb4");
   EXPECT_EQ(san("d1e3"), "Ne3");
-  setUp("4k3/8/8/8/8/3N4/8/3NK3 w - - 0 1");
+  positionFromFen("4k3/8/8/8/8/3N4/8/3NK3 w - - 0 1");
   EXPECT_EQ(san("d3b2"), "N3b2");
   EXPECT_EQ(san("d1b2"), "N1b2");
 }
 
 TEST_F(NotationTest, SanPassesOverAPinnedRival) {
   // Knights a4 and e2 both reach c3, but the e2 knight is pinned: no disambiguation.
-  setUp("4k3/4r3/8/8/N7/8/4N3/4K3 w - - 0 1");
+  positionFromFen("4k3/4r3/8/8/N7/8/4N3/4K3 w - - 0 1");
   EXPECT_EQ(san("a4c3"), "Nc3");
-  setUp("4k3/r7/8/8/N7/8/4N3/4K3 w - - 0 1");
+  positionFromFen("4k3/r7/8/8/N7/8/4N3/4K3 w - - 0 1");
   EXPECT_EQ(san("a4c3"), "Nac3");
   // The pinned knight's own move is no move at all.
-  setUp("4k3/4r3/8/8/N7/8/4N3/4K3 w - - 0 1");
+  positionFromFen("4k3/4r3/8/8/N7/8/4N3/4K3 w - - 0 1");
   const uint64_t key = position.hashKey;
   EXPECT_EQ(moveToSan(position, makeMoveWord(52, 42, WhiteKnight)), "xxxx");
   EXPECT_EQ(position.hashKey, key);
@@ -251,29 +245,29 @@ TEST_F(NotationTest, SanPassesOverAPinnedRival) {
 }
 
 TEST_F(NotationTest, SanCheckMarks) {
-  setUp("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  positionFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   EXPECT_EQ(san("a1a8"), "Ra8+");
   EXPECT_EQ(san("a1a7"), "Ra7");
-  setUp("6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1");
+  positionFromFen("6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1");
   EXPECT_EQ(san("a1a8"), "Ra8#");
   // Stalemate gets no mark.
-  setUp("7k/8/8/6Q1/8/8/8/4K3 w - - 0 1");
+  positionFromFen("7k/8/8/6Q1/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(san("g5g6"), "Qg6");
   // Castling that gives check.
-  setUp("5k2/8/8/8/8/8/8/4K2R w K - 0 1");
+  positionFromFen("5k2/8/8/8/8/8/8/4K2R w K - 0 1");
   EXPECT_EQ(san("e1g1"), "O-O+");
-  setUp("r3k3/8/8/8/8/8/8/3K4 b q - 0 1");
+  positionFromFen("r3k3/8/8/8/8/8/8/3K4 b q - 0 1");
   EXPECT_EQ(san("e8c8"), "O-O-O+");
   // A discovered check.
-  setUp("4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1");
+  positionFromFen("4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1");
   EXPECT_EQ(san("e2c3"), "Nc3+");
   // Black mates.
-  setUp("1r2k3/8/8/8/8/8/5PPP/6K1 b - - 0 1");
+  positionFromFen("1r2k3/8/8/8/8/8/5PPP/6K1 b - - 0 1");
   EXPECT_EQ(san("b8b1"), "Rb1#");
 }
 
 TEST_F(NotationTest, SanInCheckUsesTheEvasions) {
-  setUp("k3r3/8/8/8/8/8/3N1N2/4K3 w - - 0 1");
+  positionFromFen("k3r3/8/8/8/8/8/3N1N2/4K3 w - - 0 1");
   EXPECT_EQ(san("d2e4"), "Nde4");
   EXPECT_EQ(san("f2e4"), "Nfe4");
   EXPECT_EQ(san("e1d1"), "Kd1");
@@ -281,7 +275,7 @@ TEST_F(NotationTest, SanInCheckUsesTheEvasions) {
 
 TEST_F(NotationTest, HighMoveNumbersKeepTheirPly) {
   // Full-move 1023 with Black to move: ply 2045, beyond the first 1024 undo records.
-  setUp("6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1023");
+  positionFromFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1023");
   EXPECT_EQ(position.ply, 2045);
   EXPECT_EQ(san("g8f8"), "Kf8");
   EXPECT_EQ(san("h7h5"), "h5");
@@ -304,11 +298,11 @@ TEST_F(NotationTest, ParseSanMoves) {
   EXPECT_FALSE(parseSanMove(position, "Nf4", move));
   EXPECT_FALSE(parseSanMove(position, "e2e4", move));
   EXPECT_FALSE(parseSanMove(position, nullptr, move));
-  setUp("6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1");
+  positionFromFen("6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1");
   EXPECT_FALSE(parseSanMove(position, "Ra8", move));  // the mark is part of the text
   ASSERT_TRUE(parseSanMove(position, "Ra8#", move));
   EXPECT_EQ(move, makeMoveWord(56, 0, WhiteRook));
-  setUp("4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
+  positionFromFen("4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
   ASSERT_TRUE(parseSanMove(position, "Nbd2", move));
   EXPECT_EQ(move, makeMoveWord(57, 51, WhiteKnight));
   EXPECT_EQ(position.positionToFen(), "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
@@ -316,28 +310,20 @@ TEST_F(NotationTest, ParseSanMoves) {
 
 TEST_F(NotationTest, PrintLegalMoves) {
   position.newGame();
-  ::testing::internal::CaptureStdout();
-  printLegalMoves(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { printLegalMoves(position); }),
             "b1a3 b1c3 g1f3 g1h3 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 "
             "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 \n");
   // Illegal moves are left out: the pinned knight has none.
-  setUp("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
-  ::testing::internal::CaptureStdout();
-  printLegalMoves(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "e1d2 e1f2 e1d1 e1f1 \n");
+  positionFromFen("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
+  EXPECT_EQ(capturedStdout([&] { printLegalMoves(position); }), "e1d2 e1f2 e1d1 e1f1 \n");
   // Mate: an empty list.
-  setUp("R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1");
-  ::testing::internal::CaptureStdout();
-  printLegalMoves(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n");
+  positionFromFen("R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1");
+  EXPECT_EQ(capturedStdout([&] { printLegalMoves(position); }), "\n");
 }
 
 TEST_F(NotationTest, PrintLegalEvasions) {
-  setUp("k3r3/8/8/8/8/8/8/4K3 w - - 0 1");
-  ::testing::internal::CaptureStdout();
-  printLegalEvasions(position);
-  const std::string text = ::testing::internal::GetCapturedStdout();
+  positionFromFen("k3r3/8/8/8/8/8/8/4K3 w - - 0 1");
+  const std::string text = capturedStdout([&] { printLegalEvasions(position); });
   EXPECT_EQ(text.back(), '\n');
   for (const char* move : {"e1d1", "e1f1", "e1d2", "e1f2"})
     EXPECT_NE(text.find(move), std::string::npos) << move;
@@ -345,22 +331,16 @@ TEST_F(NotationTest, PrintLegalEvasions) {
   EXPECT_EQ(text.size(), 4 * 5 + 1u);
   // Not in check: nothing but the line feed.
   position.newGame();
-  ::testing::internal::CaptureStdout();
-  printLegalEvasions(position);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n");
+  EXPECT_EQ(capturedStdout([&] { printLegalEvasions(position); }), "\n");
 }
 
 TEST_F(NotationTest, DumpsOfMovesAndFields) {
   const Move moves[2] = {makeMoveWord(52, 36, WhitePawn) | MovDoblePFlag,
                          makeMoveWord(12, 3, WhitePawn, BlackQueen, WhiteKnight)};
   const int32_t scores[2] = {-5, 1200};
-  ::testing::internal::CaptureStdout();
-  dumpMoveList(moves, scores, 2);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { dumpMoveList(moves, scores, 2); }),
             "movs[0] = e2e4ordenado = -5\nmovs[1] = e7d8nordenado = 1200\n");
-  ::testing::internal::CaptureStdout();
-  dumpMoveFields(makeMoveWord(28, 19, WhitePawn, BlackPawn) | AlPasoFlag);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(capturedStdout([&] { dumpMoveFields(makeMoveWord(28, 19, WhitePawn, BlackPawn) | AlPasoFlag); }),
             "Origen:    28\n"
             "Destino:   19\n"
             "Pieza:     1\n"

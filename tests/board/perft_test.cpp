@@ -2,7 +2,7 @@
 // Fischer random start positions. Every leaf move is made by the engine's own counter.
 #include <gtest/gtest.h>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 
@@ -25,7 +25,7 @@ bool isFischerRandomCase(const std::string& id) { return id.rfind("xfen-", 0) ==
 }  // namespace
 
 TEST(Perft, StartPosition) {
-  Position& p = setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  Position& p = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const uint64_t known[] = {0, 20, 400, 8902, 197281, 4865609};
   EXPECT_EQ(perftOf(p, StartDepth), known[StartDepth]);
   for (int d = 1; d <= StartDepth; ++d) EXPECT_EQ(searcher.perftCounts[d], known[d]) << d;
@@ -39,7 +39,7 @@ TEST(Perft, TrickyPositions) {
     // without it is counted below.
     if (r.id == "asymmetrical-and-king-on-h") continue;
     VariantScope variant(isFischerRandomCase(r.id) ? Variant::FischerRandom : Variant::Normal);
-    Position& p = setUp(r.fen.c_str());
+    Position& p = positionFromFen(r.fen.c_str());
     int checked = 0;
     for (const auto& [depth, count] : r.counts) {
       if (count > LeafBudget && checked > 0) break;
@@ -52,7 +52,7 @@ TEST(Perft, TrickyPositions) {
 // The table's position whose black king on h8 holds a queen-side right, with that right taken
 // away (the FEN reader refuses it in standard chess); counts by stockfish.
 TEST(Perft, KingOffItsSquareWithoutItsImpossibleRight) {
-  Position& p = setUp("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1");
+  Position& p = positionFromFen("r2r3k/p7/3p4/8/8/P6P/8/R3K2R b KQ - 0 1");
   const uint64_t known[] = {0, 14, 206, 3660, 64409, 1310762};
   const int depth = LeafBudget >= known[5] ? 5 : 4;
   EXPECT_EQ(perftOf(p, depth), known[depth]);
@@ -62,14 +62,12 @@ TEST(Perft, KingOffItsSquareWithoutItsImpossibleRight) {
 // A castling right with the king off e1 in standard chess is refused: divide listed the king's
 // step f1g1 a second time as a castling.
 TEST(Perft, NoCastlingWordForAKingOffItsSquare) {
-  ::testing::internal::CaptureStdout();
-  position.setFromFen("4k3/8/8/8/8/8/8/5K1R w K - 0 1");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/5K1R w K - 0 1"),
             "FEN error: WCK flag is set, but the white king isn't on e1\n");
-  Position& p = setUp("4k3/8/8/8/8/8/8/5K1R w - - 0 1");
+  Position& p = positionFromFen("4k3/8/8/8/8/8/8/5K1R w - - 0 1");
   EXPECT_EQ(perftOf(p, 1), 13u);
   VariantScope variant(Variant::FischerRandom);
-  Position& q = setUp("4k3/8/8/8/8/8/8/5K1R w K - 0 1");
+  Position& q = positionFromFen("4k3/8/8/8/8/8/8/5K1R w K - 0 1");
   Move list[256];
   q.generateAllMoves(list);
   int castlings = 0;
@@ -85,7 +83,7 @@ TEST(Perft, FischerRandomStartPositions) {
   for (size_t i = 0; i < 50; ++i) {
     const PerftRecord& r = records[i];
     const std::string fen = rookFilesToKq(r.fen);
-    Position& p = setUp(fen.c_str());
+    Position& p = positionFromFen(fen.c_str());
     uint64_t known = 0;
     for (const auto& [depth, count] : r.counts) if (depth == FischerDepth) known = count;
     ASSERT_NE(known, 0u) << r.id;
@@ -101,7 +99,7 @@ TEST(Perft, ConversionOfCastlingLetters) {
 }
 
 TEST(Perft, InCheckDepthOneIsTheEvasionCount) {
-  Position& p = setUp("4r2k/8/8/8/1b6/8/4R3/1N2K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/1b6/8/4R3/1N2K3 w - - 0 1");
   Move list[256];
   p.generateEvasions(list);
   EXPECT_EQ(perftOf(p, 1), p.moveCount);

@@ -1,5 +1,6 @@
 // Rotated occupancies and slider tables, checked against a plain ray walk.
-#include "tests/board/board_test_util.h"
+#include "tests/support/playout.h"
+#include "tests/support/record_helpers.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ Bitboard squares(std::initializer_list<const char*> names) {
 
 class Rotated : public ::testing::Test {
  protected:
-  void SetUp() override { boardTestInit(); }
+  void SetUp() override { initBoardOnce(); }
 };
 
 Bitboard walk(int s, Bitboard occ, int dr, int df) {
@@ -55,7 +56,8 @@ TEST_F(Rotated, Conversions) {
   EXPECT_EQ(setMaskRotated90[sq("e4")], 1ull << 35);
   EXPECT_EQ(setMaskA1H8[sq("e4")], 1ull << 39);
   EXPECT_EQ(setMaskA8H1[sq("e4")], 1ull << 32);
-  std::mt19937_64 rng(12345);
+  RandomPlayout source(12345);
+  std::mt19937_64& rng = source.rng();
   for (int i = 0; i < 200; ++i) {
     const Bitboard b = rng() & rng();
     EXPECT_EQ(rotateFrom90(rotateTo90(b)), b);
@@ -71,7 +73,8 @@ TEST_F(Rotated, Conversions) {
 }
 
 TEST_F(Rotated, LookupsAgreeWithRayWalk) {
-  std::mt19937_64 rng(2024);
+  RandomPlayout source(2024);
+  std::mt19937_64& rng = source.rng();
 #ifdef BRENVO_SANITIZED
   const int rounds = 300;
 #else

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 
@@ -25,7 +25,7 @@ class StaticExchange : public ::testing::TestWithParam<SeeCase> {};
 
 TEST_P(StaticExchange, Value) {
   const SeeCase& c = GetParam();
-  Position& p = setUp(c.fen);
+  Position& p = positionFromFen(c.fen);
   const uint32_t moverIsBlack = p.sideToMove == 0 ? 1 : 0;
   EXPECT_EQ(p.staticExchange(moverIsBlack, sq(c.to), sq(c.from), c.promotion), c.value) << c.fen;
 }

@@ -1,5 +1,5 @@
 // Board tables: masks, lines, leapers, spans and the castling tables.
-#include "tests/board/board_test_util.h"
+#include "tests/support/record_helpers.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ Bitboard squares(std::initializer_list<const char*> names) {
 
 class Tables : public ::testing::Test {
  protected:
-  void SetUp() override { boardTestInit(); }
+  void SetUp() override { initBoardOnce(); }
   void TearDown() override { initCastlingTables(56, 60, 63, 0, 4, 7); }
 };
 
@@ -119,8 +119,8 @@ TEST_F(Tables, FischerRandomKingB1) {
   EXPECT_EQ(castlingEmpty[0], squares({"c1", "d1", "e1", "f1", "g1"}));
   EXPECT_EQ(castlingSafe[0], squares({"c1", "d1", "e1", "f1", "g1"}));
   EXPECT_EQ(castlingOccupancyXor[1], squares({"a1", "b1", "c1", "d1"}));
-  EXPECT_EQ(castlingMask[sq("b1")], 192u);
-  EXPECT_EQ(castlingMask[sq("e1")], 240u);
+  EXPECT_EQ(castlingMask[sq("b1")], CastleBlackRights);
+  EXPECT_EQ(castlingMask[sq("e1")], CastleAllRights);
 }
 
 TEST_F(Tables, FischerRandomKingF1RookG1) {
@@ -163,8 +163,8 @@ TEST_F(Tables, MissingRookOrKingGivesEmptyWings) {
     EXPECT_EQ(castlingSafe[w], 0u);
     EXPECT_EQ(castlingOccupancyXor[w], 0u);
   }
-  EXPECT_EQ(castlingMask[sq("a1")], 240u);
-  EXPECT_EQ(castlingMask[sq("e8")], 240u);
+  EXPECT_EQ(castlingMask[sq("a1")], CastleAllRights);
+  EXPECT_EQ(castlingMask[sq("e8")], CastleAllRights);
   EXPECT_EQ(castlingMask[sq("h8")], 176u);
 }
 

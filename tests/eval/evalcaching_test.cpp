@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/pawns.h"
-#include "tests/eval/eval_test_util.h"
+#include "tests/support/eval_helpers.h"
 
 using namespace evaltest;
 
@@ -22,7 +22,7 @@ class EvalCaching : public ::testing::Test {
 };
 
 TEST_F(EvalCaching, ACachedPositionAnswersWithoutAnyTerm) {
-  ASSERT_TRUE(setFen(StartFen));
+  positionFromFen(StartFen);
   EXPECT_EQ(evaluate(position, -32767, 32767), 0);
   EXPECT_EQ(searchStats.evalCacheProbes, 1u);
   EXPECT_EQ(searchStats.evalCacheHits, 0u);
@@ -50,7 +50,7 @@ TEST_F(EvalCaching, ACachedPositionAnswersWithoutAnyTerm) {
 }
 
 TEST_F(EvalCaching, AKeyMatchingOnlyInItsLowHalfIsAMiss) {
-  ASSERT_TRUE(setFen(AfterE4Fen));
+  positionFromFen(AfterE4Fen);
   EXPECT_EQ(evaluate(position, -32767, 32767), -11);
   EvalCacheEntry& entry = evalCache.entryFor(position.hashKey);
   entry.key ^= 1ull << 40;
@@ -72,7 +72,7 @@ TEST_F(EvalCaching, CountersWithTheLazyExitOff) {
                         "4k3/8/8/4N3/8/8/8/4K3 w - - 0 1"};
   for (int round = 0; round < 3; ++round) {
     for (const char* fen : fens) {
-      ASSERT_TRUE(setFen(fen));
+      positionFromFen(fen);
       // A window nothing can reach: ignored while the lazy exit is off.
       evaluate(position, 30000, 30001);
     }
@@ -89,9 +89,9 @@ TEST_F(EvalCaching, CountersWithTheLazyExitOff) {
 }
 
 TEST_F(EvalCaching, PositionsWithTheSamePawnsShareOnePawnEntry) {
-  ASSERT_TRUE(setFen("4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1"));
+  positionFromFen("4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1");
   evaluate(position, -32767, 32767);
-  ASSERT_TRUE(setFen("r3k3/pp6/8/8/8/8/PP6/4K2R b - - 0 1"));
+  positionFromFen("r3k3/pp6/8/8/8/8/PP6/4K2R b - - 0 1");
   evaluate(position, -32767, 32767);
   EXPECT_EQ(searchStats.pawnHashProbes, 2u);
   EXPECT_EQ(searchStats.pawnHashHits, 1u);
@@ -113,7 +113,7 @@ TEST_F(EvalCaching, AnEmptyPawnEntryIsNoHitForAPositionWithoutPawns) {
   // rooks 19 each, queens 0; only White's king table on g1 (14) is left.
   const char* fen = "r1kq3r/8/8/8/8/8/8/R2Q2KR w - - 0 1";
   pawnHash.clear();
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   EXPECT_EQ(position.pawnKey, 0u);
   EXPECT_EQ(evaluateFresh(), 14);
   EXPECT_EQ(searchStats.pawnHashHits, 0u);
@@ -123,7 +123,7 @@ TEST_F(EvalCaching, AnEmptyPawnEntryIsNoHitForAPositionWithoutPawns) {
   EXPECT_EQ(entry.blackRearmostRow[4], 6);
   // The built entry is a hit from now on.
   pawnHash.clear();
-  ASSERT_TRUE(setFen(mirrorFen(fen)));
+  positionFromFen(mirrorFen(fen));
   EXPECT_EQ(evaluateFresh(), 14);
   EXPECT_EQ(evaluateFresh(), 14);
   EXPECT_EQ(searchStats.pawnHashHits, 1u);
@@ -132,7 +132,7 @@ TEST_F(EvalCaching, AnEmptyPawnEntryIsNoHitForAPositionWithoutPawns) {
 
 TEST_F(EvalCaching, LazyExitWithAZeroMargin) {
   settings.lazyEval = true;
-  ASSERT_TRUE(setFen(AfterE4Fen));
+  positionFromFen(AfterE4Fen);
   // Fast part -15 for Black. With the margin 0 any window that misses it ends lazily.
   EXPECT_EQ(evaluate(position, -14, 100), -15);
   EXPECT_EQ(evaluate(position, -100, -16), -15);
@@ -150,7 +150,7 @@ TEST_F(EvalCaching, LazyExitWithAZeroMargin) {
 
 TEST_F(EvalCaching, LazyExitAddsOrSubtractsTheMargin) {
   settings.lazyEval = true;
-  ASSERT_TRUE(setFen(AfterE4Fen));
+  positionFromFen(AfterE4Fen);
   lazyMargin = 20;
   EXPECT_EQ(evaluate(position, 6, 100), 5);        // -15 + 20 < 6: the upper estimate
   EXPECT_EQ(evaluate(position, -100, -36), -35);   // -15 - 20 > -36: the lower estimate
@@ -165,21 +165,21 @@ TEST_F(EvalCaching, LazyExitAddsOrSubtractsTheMargin) {
 
 TEST_F(EvalCaching, TheMarginGrowsWithEachLargerSwing) {
   lazyMargin = 0;
-  ASSERT_TRUE(setFen(StartFen));
+  positionFromFen(StartFen);
   evaluate(position, -32767, 32767);
   EXPECT_EQ(lazyMargin, 0);
-  ASSERT_TRUE(setFen(AfterE4Fen));
+  positionFromFen(AfterE4Fen);
   evaluate(position, -32767, 32767);
   EXPECT_EQ(lazyMargin, 11);
   // Lone e4 pawn: structure 25 over a material balance of 100.
-  ASSERT_TRUE(setFen("4k3/8/8/8/4P3/8/8/4K3 b - - 0 1"));
+  positionFromFen("4k3/8/8/8/4P3/8/8/4K3 b - - 0 1");
   EXPECT_EQ(evaluate(position, -32767, 32767), -125);
   EXPECT_EQ(lazyMargin, 25);
   // The trapped bishop swings -209 from White's material lead of 100.
-  ASSERT_TRUE(setFen("4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1"));
+  positionFromFen("4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(evaluate(position, -32767, 32767), -109);
   EXPECT_EQ(lazyMargin, 209);
-  ASSERT_TRUE(setFen(AfterE4Fen));
+  positionFromFen(AfterE4Fen);
   evalCache.clear();
   evaluate(position, -32767, 32767);
   EXPECT_EQ(lazyMargin, 209);

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/eval/eval_test_util.h"
+#include "board/bits.h"
+#include "tests/support/eval_helpers.h"
+#include "tests/support/playout.h"
 
 using namespace evaltest;
 
@@ -31,43 +33,17 @@ constexpr int PlayoutGames = 40;
 #endif
 constexpr int PlayoutPlies = 150;
 
-// A small fixed generator (the same sequence everywhere).
-struct Rng {
-  uint64_t state;
-  explicit Rng(uint64_t seed) : state(seed) {}
-  uint32_t next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<uint32_t>(state >> 32);
-  }
-  uint32_t below(uint32_t n) { return next() % n; }
-};
-
-// The FENs of every position of the playouts (the start position included once per game).
+// The FENs of every position of the playouts (the start position included once per game); a
+// game ends at mate, stalemate or the fifty-move mark.
 std::vector<std::string> playoutFens() {
   std::vector<std::string> fens;
   std::unique_ptr<Position> game(new Position());
-  Rng rng(20261227);
-  Move list[256];
-  Move legal[256];
+  RandomPlayout playout(20261227);
   for (int g = 0; g < PlayoutGames; ++g) {
     game->newGame();
     fens.push_back(fenOf(*game));
-    for (int ply = 0; ply < PlayoutPlies; ++ply) {
-      if (game->isInCheck())
-        game->generateEvasions(list);
-      else
-        game->generateAllMoves(list);
-      const int count = static_cast<int>(game->moveCount);
-      int legalCount = 0;
-      for (int i = 0; i < count; ++i) {
-        game->makeMove(list, i);
-        if (!game->isMoverInCheck()) legal[legalCount++] = list[i];
-        game->unmakeMove();
-      }
-      if (legalCount == 0 || game->halfmoveClock >= 100) break;
-      game->makeMove(legal, static_cast<int32_t>(rng.below(legalCount)));
+    for (int ply = 0; ply < PlayoutPlies && game->halfmoveClock < 100; ++ply) {
+      if (playout.play(*game, 1) == 0) break;
       fens.push_back(fenOf(*game));
     }
   }
@@ -81,7 +57,7 @@ int squareOf(int row, int file) { return row * 8 + file; }
 bool queenPicksDiffer(const Position& p) {
   for (uint32_t code : {uint32_t(WhiteQueen), uint32_t(BlackQueen)}) {
     const Bitboard queens = p.pieceBitboards[code];
-    if (__builtin_popcountll(queens) < 2) continue;
+    if (popCount(queens) < 2) continue;
     // The most advanced rank of the side's queens, and the first and last queen on it.
     int frontRow = code == WhiteQueen ? 8 : -1;
     for (int s = 0; s < 64; ++s)
@@ -109,9 +85,9 @@ bool bishopColourRuleDiffers(const Position& p) {
   for (const auto& side : sides) {
     const Bitboard bishops = p.pieceBitboards[side.bishop];
     const Bitboard pawns = p.pieceBitboards[side.pawn];
-    if (__builtin_popcountll(bishops) == 2) continue;
+    if (popCount(bishops) == 2) continue;
     if (!(bishops & darkSquares) || !(bishops & lightSquares)) continue;
-    if (__builtin_popcountll(pawns & darkSquares) != __builtin_popcountll(pawns & lightSquares))
+    if (popCount(pawns & darkSquares) != popCount(pawns & lightSquares))
       return true;
   }
   return false;
@@ -138,12 +114,12 @@ TEST_F(EvalSymmetry, MirrorFenIsAnInvolution) {
 TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
   const std::vector<std::string> fens = playoutFens();
   int compared = 0, skipped = 0, lazyExits = 0, fullOnes = 0;
-  Rng rng(7);
+  RandomPlayout rng(7);
   const int32_t margins[] = {0, 10, 40, 150};
   for (size_t n = 0; n < fens.size(); ++n) {
     const std::string& fen = fens[n];
     const std::string mirror = mirrorFen(fen);
-    ASSERT_TRUE(setFen(fen));
+    positionFromFen(fen);
     if (queenPicksDiffer(position) || bishopColourRuleDiffers(position)) {
       ++skipped;
       continue;
@@ -153,7 +129,7 @@ TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
     lazyMargin = 0;
     const int32_t original = evaluateUncached(-32767, 32767);
     const int32_t originalMargin = lazyMargin;
-    ASSERT_TRUE(setFen(mirror));
+    positionFromFen(mirror);
     lazyMargin = 0;
     const int32_t mirrored = evaluateUncached(-32767, 32767);
     ASSERT_EQ(original, mirrored) << fen << "\n" << mirror;
@@ -165,12 +141,12 @@ TEST_F(EvalSymmetry, PlayoutPositionsScoreTheSameAsTheirMirrors) {
     const int32_t alpha = original - 120 + static_cast<int32_t>(rng.below(200));
     const int32_t beta = alpha + static_cast<int32_t>(rng.below(40));
     const uint32_t lazyBefore = searchStats.lazyEvals;
-    ASSERT_TRUE(setFen(fen));
+    positionFromFen(fen);
     lazyMargin = margin;
     const int32_t lazyOriginal = evaluateUncached(alpha, beta);
     const int32_t lazyOriginalMargin = lazyMargin;
     const bool wasLazy = searchStats.lazyEvals != lazyBefore;
-    ASSERT_TRUE(setFen(mirror));
+    positionFromFen(mirror);
     lazyMargin = margin;
     const int32_t lazyMirrored = evaluateUncached(alpha, beta);
     ASSERT_EQ(lazyOriginal, lazyMirrored) << fen << "\n" << mirror << "\n" << alpha << " " << beta;
@@ -205,10 +181,10 @@ TEST_F(EvalSymmetry, HandMadePositionsScoreTheSameAsTheirMirrors) {
   for (const char* fen : fens) {
     for (bool lazy : {false, true}) {
       settings.lazyEval = lazy;
-      ASSERT_TRUE(setFen(fen));
+      positionFromFen(fen);
       lazyMargin = 5;
       const int32_t original = evaluateUncached(-20, 20);
-      ASSERT_TRUE(setFen(mirrorFen(fen)));
+      positionFromFen(mirrorFen(fen));
       lazyMargin = 5;
       EXPECT_EQ(evaluateUncached(-20, 20), original) << fen << (lazy ? " lazy" : "");
     }
@@ -219,19 +195,19 @@ TEST_F(EvalSymmetry, QueenDevelopmentReadsWhitesFirstAndBlacksLastQueen) {
   // White queens a1 and d1 with the king-side right held: White's term reads a1 (-200). In the
   // mirror Black's queens stand on a8 and d8; Black's term reads its highest square, d8 (0).
   const char* fen = "4k3/8/8/8/8/8/8/Q2QK2R w K - 0 1";
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   ASSERT_TRUE(queenPicksDiffer(position));
   EXPECT_EQ(whiteDevelopment(position), -200);
   const int32_t original = evaluateFresh();
-  ASSERT_TRUE(setFen(mirrorFen(fen)));
+  positionFromFen(mirrorFen(fen));
   EXPECT_EQ(blackDevelopment(position), 0);
   EXPECT_EQ(evaluateFresh() - original, 200);
   // On different ranks both rules pick the most advanced queen, and the mirror agrees.
   const char* ranks = "4k3/8/8/8/8/Q7/8/3QK2R w K - 0 1";
-  ASSERT_TRUE(setFen(ranks));
+  positionFromFen(ranks);
   ASSERT_FALSE(queenPicksDiffer(position));
   const int32_t a = evaluateFresh();
-  ASSERT_TRUE(setFen(mirrorFen(ranks)));
+  positionFromFen(mirrorFen(ranks));
   EXPECT_EQ(evaluateFresh(), a);
 }
 
@@ -241,19 +217,19 @@ TEST_F(EvalSymmetry, BishopColourRuleLooksAtDarkSquaresFirst) {
   // bishops on c8 and e6 (light) and f8 (dark) and its pawn on b6 (dark): Black's rule sees the
   // dark f8 bishop and counts b6, 4 more for White in the mirror, so 4 less for Black to move.
   const char* fen = "4k3/8/8/8/8/1P2B3/8/2B1KB2 w - - 0 1";
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   ASSERT_TRUE(bishopColourRuleDiffers(position));
   const int32_t original = evaluateFresh();
-  ASSERT_TRUE(setFen(mirrorFen(fen)));
+  positionFromFen(mirrorFen(fen));
   EXPECT_EQ(evaluateFresh(), original - 4);
   // With the bishops on one colour, or exactly two of them, the rule is symmetric.
   // (Four bishops on both colours are as asymmetric as three.)
   for (const char* even : {"4k3/8/8/8/8/1P2B3/8/2B1K3 w - - 0 1",      // the pair
                            "4k3/8/8/8/8/1P6/8/2B1K3 w - - 0 1",        // one dark bishop
                            "4k3/8/8/8/8/1P6/8/4KB2 w - - 0 1"}) {      // one light bishop
-    ASSERT_TRUE(setFen(even));
+    positionFromFen(even);
     const int32_t score = evaluateFresh();
-    ASSERT_TRUE(setFen(mirrorFen(even)));
+    positionFromFen(mirrorFen(even));
     EXPECT_EQ(evaluateFresh(), score) << even;
   }
 }

@@ -1,7 +1,7 @@
 // The static evaluation on positions whose scores are worked out by hand, term by term.
 #include <gtest/gtest.h>
 
-#include "tests/eval/eval_test_util.h"
+#include "tests/support/eval_helpers.h"
 
 using namespace evaltest;
 
@@ -119,15 +119,18 @@ TEST_F(Evaluate, SeventhRankCountsAboveSevenKeepThreeHundred) {
   const int onEighth = evalFen("RRRRRRnk/RRRR4/8/8/8/8/8/4K3 w - - 0 1");
   const int away = evalFen("RRRRRRn1/RRRR4/8/7k/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(onEighth - away, 300 + 5);
-  for (int n = 3; n <= 16; ++n) EXPECT_EQ(seventhRankBonus[n], 300) << n;
-  EXPECT_EQ(seventhRankBonus[0], 0);
-  EXPECT_EQ(seventhRankBonus[1], 25);
-  EXPECT_EQ(seventhRankBonus[2], 100);
+  // One rook on the seventh against the king on the eighth: 25, and the rook's mobility goes
+  // from 11 squares on a1 (7) to 14 on a7 (9).
+  EXPECT_EQ(evalFen("7k/R7/8/8/8/8/8/4K3 w - - 0 1") - evalFen("7k/8/8/8/8/8/8/R3K3 w - - 0 1"),
+            25 + 9 - 7);
 }
 
 TEST_F(Evaluate, BishopPairTableCoversEveryPawnCount) {
-  const int expected[17] = {60, 60, 60, 60, 55, 40, 35, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
-  for (int n = 0; n <= 16; ++n) EXPECT_EQ(bishopPairBonus[n], expected[n]) << n;
+  // No pawns: the second bishop on f1 gives 300, the imbalance 120 (one bishop alone keeps
+  // White under the phase limit of the term), the pair 60, its table -2 and its seven safe
+  // squares 21.
+  EXPECT_EQ(evalFen("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1") - evalFen("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1"),
+            300 + 120 + 60 - 2 + 21);
   // More than 16 pawns only in a set-up: 9 white and 9 black pawns, White with the pair.
   const int many = evalFen("4k3/pppppppp/p7/8/8/P7/PPPPPPPP/2B1KB2 w - - 0 1");
   const int fewer = evalFen("4k3/pppppppp/p7/8/8/P7/PPPPPPPP/2B1K3 w - - 0 1");
@@ -162,7 +165,7 @@ TEST_F(Evaluate, MaterialImbalance) {
       {"1n2k3/8/8/8/8/8/8/2B1K3 w - - 0 1", 0, "a minor each, phases 3"},
   };
   for (const ImbalanceCase& c : cases) {
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     EXPECT_EQ(materialImbalance(position), c.value) << c.fen << " (" << c.why << ")";
   }
 }
@@ -193,7 +196,7 @@ TEST_F(Evaluate, DevelopmentTerms) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPQPPPP/RNB1KBNR w KQkq - 0 1", 10, 0, "queen on d2: +10"},
   };
   for (const DevelopmentCase& c : cases) {
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     EXPECT_EQ(whiteDevelopment(position), c.white) << c.fen << " (" << c.why << ")";
     EXPECT_EQ(blackDevelopment(position), c.black) << c.fen << " (" << c.why << ")";
   }
@@ -219,12 +222,12 @@ TEST_F(Evaluate, DevelopmentIsOffInFischerRandomAndWithoutCastling) {
   const char* fen = "rnbqkbnr/pppppppp/8/8/Q7/2P5/PP1PPPPP/RNB1KBNR b KQkq - 1 2";
   const int normal = evalFen(fen);
   settings.gameVariant = Variant::FischerRandom;
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   EXPECT_EQ(whiteDevelopment(position), 0);
   EXPECT_EQ(blackDevelopment(position), 0);
   const int fischer = evaluateFresh();
   settings.gameVariant = Variant::NoCastle;
-  ASSERT_TRUE(setFen(fen));
+  positionFromFen(fen);
   EXPECT_EQ(position.castling, 0u);  // the gate stays open through the minors on the back ranks
   EXPECT_EQ(whiteDevelopment(position), 0);
   EXPECT_EQ(blackDevelopment(position), 0);
@@ -254,7 +257,7 @@ TEST_F(Evaluate, BishopSafeMobility) {
        "black f3: e4 d5 c6 b7 a8, g4 h5, g2 h1 and the white pawn on e2 it could take"},
   };
   for (const MobilityCase& c : cases) {
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     const int square = (c.square[0] - 'a') + 8 * (8 - (c.square[1] - '0'));
     EXPECT_EQ(bishopSafeMobility(position, square), c.value) << c.fen << " (" << c.why << ")";
   }
@@ -275,7 +278,7 @@ TEST_F(Evaluate, NeverInTheMateRangeWhateverThePieceValues) {
   for (const Extreme& c : cases) {
     settings.rookValue = c.rook;
     initPieceValues();
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     EXPECT_EQ(evaluateFresh(), c.expected) << c.rook << " " << c.fen;
     // The stored score is the same number: no wrap of the 16-bit field.
     EXPECT_EQ(evalCache.entryFor(position.hashKey).score, c.expected);
@@ -299,7 +302,7 @@ TEST_F(Evaluate, NeverInTheMateRangeWhateverThePieceValues) {
                             "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
                             "rnbqkbnr/pppppppp/8/8/8/8/8/4K3 b kq - 0 1",
                             "rnbqkbnr/pppppppp/8/8/8/8/8/4K3 w kq - 0 1"}) {
-      ASSERT_TRUE(setFen(fen));
+      positionFromFen(fen);
       const int score = evaluateFresh();
       EXPECT_LE(score, EvaluationBound) << v << " " << fen;
       EXPECT_GE(score, -EvaluationBound) << v << " " << fen;

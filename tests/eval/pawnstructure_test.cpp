@@ -3,7 +3,7 @@
 
 #include "eval/kingsafety.h"
 #include "eval/pawns.h"
-#include "tests/eval/eval_test_util.h"
+#include "tests/support/eval_helpers.h"
 
 using namespace evaltest;
 
@@ -15,7 +15,7 @@ class PawnStructure : public ::testing::Test {
 
   // The entry evaluatePawns builds for the FEN's pawns.
   PawnHashEntry analyse(const char* fen) {
-    EXPECT_TRUE(setFen(fen));
+    positionFromFen(fen);
     PawnHashEntry entry;
     entry.pawnKey = 12345;  // whatever the entry held before is rewritten
     entry.score = 999;
@@ -145,7 +145,7 @@ TEST_F(PawnStructure, KingShelter) {
        "endgame, kings off their start squares"},
   };
   for (const KingCase& c : cases) {
-    ASSERT_TRUE(setFen(c.fen));
+    positionFromFen(c.fen);
     position.castling |= c.castledMarks;
     if (c.whiteKingStart >= 0) position.kingStartSquare[0] = c.whiteKingStart;
     if (c.blackKingStart >= 0) position.kingStartSquare[1] = c.blackKingStart;

@@ -225,6 +225,9 @@ TEST_F(UciBinary, LogOfTheTableOptions) {
                      "setoption name PawnHash value 65\n"),
             "");
   engine.send("uci\n");  // ignored in UCI mode
+  // Away and back: the closing note, then the new object's notes and its announcement.
+  engine.send("xboard\nuci\n");
+  readUntil("uciok");
   EXPECT_EQ(outputOf("setoption name CreateLog value false\n"), "");
   const std::string log = logText();
   // The second "true" opened no second file.
@@ -244,6 +247,12 @@ TEST_F(UciBinary, LogOfTheTableOptions) {
   EXPECT_NE(log.find("## UCI Received: setoption name PawnHash value 65\n\n## Allocated "),
             std::string::npos);
   EXPECT_NE(log.find("isready\n## UCI Received: isready\n\nreadyok\n"), std::string::npos);
+  const size_t closed = log.find("## UCI support closed\n");
+  EXPECT_NE(closed, std::string::npos);
+  const size_t started = log.find("## UCI support started\n## Conected with pipe\nid name Brenvo 1.0\n");
+  EXPECT_NE(started, std::string::npos);
+  EXPECT_GT(started, closed);
+  EXPECT_NE(log.find("uci\n## UCI Received: uci\n\n"), std::string::npos);
   // The log ends with the line that closed it.
   const std::string last = "setoption name CreateLog value false\n## UCI Received: setoption name CreateLog value false\n\n";
   ASSERT_GE(log.size(), last.size());

@@ -254,6 +254,22 @@ TEST_F(UciSearch, EndOfInputDuringAnAnalysisStopsIt) {
   EXPECT_EQ(ui.child.waitExit(2000), 0);
 }
 
+TEST_F(UciSearch, EndOfInputAfterPonderhitLetsTheThinkRunOn) {
+  // After the ponderhit the search is a think on the clock: it runs on to its budget (90 s over
+  // 30: 3 s, of which two thirds pass before no new iteration begins).
+  ui.send("position startpos moves e2e4\ngo ponder wtime 90000 btime 90000\n");
+  EXPECT_TRUE(ui.quietFor(300));
+  ui.send("ponderhit\n");
+  const auto t = UciInterface::Clock::now();
+  ui.child.closeInput();
+  const std::string rest = ui.child.readToEnd(10000 * SlowFactor);
+  EXPECT_EQ(ui.child.waitExit(2000), 0);
+  const size_t at = rest.find("bestmove ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_TRUE(legalReply("startpos moves e2e4", rest.substr(at, rest.find('\n', at) - at)));
+  EXPECT_GE(msSince(t), 1000);
+}
+
 // Every clock and limit of the walk answers; none searches without end.
 TEST_F(UciSearch, GoArgumentsAlwaysAnswer) {
   const char* small = "fen 8/8/4k3/8/8/3K4/8/8 w - - 0 1";

@@ -14,8 +14,9 @@ uint64_t drawSeed(const char* envName, const char* what) {
     std::random_device device;
     seed = (static_cast<uint64_t>(device()) << 32) ^ device();
   }
-  std::printf("%s seed: %llu (%s=%llu repeats this run)\n", what, static_cast<unsigned long long>(seed),
-              envName, static_cast<unsigned long long>(seed));
+  std::printf("%s seed: %llu (%s=%llu repeats this run)\n", what,
+              static_cast<unsigned long long>(seed), envName,
+              static_cast<unsigned long long>(seed));
   std::fflush(stdout);
   if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
     ::testing::Test::RecordProperty("seed", std::to_string(seed));

@@ -26,9 +26,9 @@ Stockfish::~Stockfish() { quit(); }
 
 bool Stockfish::installed() { return access(Path, X_OK) == 0; }
 
-bool Stockfish::start(int timeoutMs) {
-  if (!installed()) return false;
-  if (!child_.start(Path)) return false;
+bool Stockfish::start(int timeoutMs, const std::string& program) {
+  if (access(program.c_str(), X_OK) != 0) return false;
+  if (!child_.start(program)) return false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   if (!send("uci")) return false;
   std::string line;
@@ -62,12 +62,14 @@ bool Stockfish::isReady(int timeoutMs) {
 }
 
 bool Stockfish::setChess960(bool on, int timeoutMs) {
-  if (!send(std::string("setoption name UCI_Chess960 value ") + (on ? "true" : "false"))) return false;
+  if (!send(std::string("setoption name UCI_Chess960 value ") + (on ? "true" : "false")))
+    return false;
   return isReady(timeoutMs);
 }
 
 bool Stockfish::sendPosition(const std::string& positionCommand) {
-  return send(startsWith(positionCommand, "position ") ? positionCommand : "position " + positionCommand);
+  return send(startsWith(positionCommand, "position ") ? positionCommand
+                                                       : "position " + positionCommand);
 }
 
 int64_t Stockfish::perft(const std::string& positionCommand, int depth, int timeoutMs) {
@@ -91,7 +93,8 @@ bool Stockfish::legalMoves(const std::string& positionCommand, std::vector<std::
       return true;
     }
     const size_t colon = line.find(':');
-    if (colon >= 4 && colon <= 5 && line.compare(colon, 3, ": 1") == 0) moves.push_back(line.substr(0, colon));
+    if (colon >= 4 && colon <= 5 && line.compare(colon, 3, ": 1") == 0)
+      moves.push_back(line.substr(0, colon));
   }
   return false;
 }
@@ -108,7 +111,8 @@ bool Stockfish::describe(const std::string& positionCommand, Diagram& out, int t
       while (at < line.size()) {
         while (at < line.size() && line[at] == ' ') ++at;
         const size_t end = line.find(' ', at);
-        const std::string word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::string word =
+            line.substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (!word.empty()) out.checkers.push_back(word);
         if (end == std::string::npos) break;
         at = end;
@@ -126,7 +130,9 @@ std::string stockfishFen(const Position& pos, bool fischerRandom) {
   fen += pos.sideToMove == White ? " w " : " b ";
   std::string rights;
   const uint32_t c = pos.castling;
-  auto fileLetter = [](int square, bool white) { return static_cast<char>((white ? 'A' : 'a') + (square & 7)); };
+  auto fileLetter = [](int square, bool white) {
+    return static_cast<char>((white ? 'A' : 'a') + (square & 7));
+  };
   if (fischerRandom) {
     if (c & CastleWhiteKing) rights += fileLetter(pos.rookStartSquare[1], true);
     if (c & CastleWhiteQueen) rights += fileLetter(pos.rookStartSquare[0], true);
@@ -156,9 +162,12 @@ std::string stockfishMoveText(const Position& pos, Move move, bool fischerRandom
   std::string text = squareText(from) + squareText(to);
   switch (Promocion(move)) {
     case 0: break;
-    case WhiteKnight: case BlackKnight: text += 'n'; break;
-    case WhiteBishop: case BlackBishop: text += 'b'; break;
-    case WhiteRook: case BlackRook: text += 'r'; break;
+    case WhiteKnight:
+    case BlackKnight: text += 'n'; break;
+    case WhiteBishop:
+    case BlackBishop: text += 'b'; break;
+    case WhiteRook:
+    case BlackRook: text += 'r'; break;
     default: text += 'q'; break;
   }
   return text;

@@ -26,8 +26,9 @@ class Stockfish {
   // True when the program is there and executable.
   static bool installed();
 
-  // Starts stockfish and waits for "uciok"; false when it is missing or did not answer.
-  bool start(int timeoutMs = DefaultTimeoutMs);
+  // Starts stockfish (or another program in its place) and waits for "uciok"; false when it is
+  // missing or did not answer in time.
+  bool start(int timeoutMs = DefaultTimeoutMs, const std::string& program = Path);
   // Sends "quit" and waits for the exit (kills after timeoutMs). Safe to call twice.
   void quit(int timeoutMs = 5000);
 

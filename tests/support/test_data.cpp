@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-std::string testDataPath(const std::string& name) { return std::string(BRENVO_SOURCE_DIR) + "/tests/data/" + name; }
+std::string testDataPath(const std::string& name) {
+  return std::string(BRENVO_SOURCE_DIR) + "/tests/data/" + name;
+}
 
 std::string readTestData(const std::string& name) {
   const std::string path = testDataPath(name);

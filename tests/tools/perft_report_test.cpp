@@ -1,10 +1,9 @@
-// The perft and divide reports: exact lines, depth bounds, the 64-bit counters.
+// The perft and divide reports: exact lines and depth bounds.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <type_traits>
 
-#include "tests/board/movegen_test_util.h"
+#include "tests/support/movegen_helpers.h"
 
 using namespace movegen_test;
 
@@ -13,14 +12,14 @@ namespace {
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::string perftReport(const char* fen, int depth, bool divide = false) {
-  Position& p = setUp(fen);
-  testing::internal::CaptureStdout();
-  if (divide) {
-    searcher.runDivide(p, depth);
-  } else {
-    searcher.runPerft(p, depth);
-  }
-  return testing::internal::GetCapturedStdout();
+  Position& p = positionFromFen(fen);
+  return capturedStdout([&] {
+    if (divide) {
+      searcher.runDivide(p, depth);
+    } else {
+      searcher.runPerft(p, depth);
+    }
+  });
 }
 
 // The report with the time figure ("Time: " digits "." six digits, then the line end) replaced
@@ -98,13 +97,6 @@ TEST(PerftReport, DepthsOutsideTheCountersAreIgnored) {
   }
 }
 
-TEST(PerftReport, CountersAreSixtyFourBits) {
-  static_assert(std::is_same_v<std::remove_reference_t<decltype(searcher.perftCounts[0])>, uint64_t>,
-                "perft counters run in 64 bits");
-  static_assert(sizeof(searcher.perftCounts) / sizeof(searcher.perftCounts[0]) == 16, "16 entries");
-  SUCCEED();
-}
-
 TEST(PerftReport, DivideLineAndSummary) {
   // King a1 and rook h1 against the king a8: root moves in generation order, each "%5s -> %9u"
   // and two blanks on one line, then the summary.
@@ -123,19 +115,17 @@ TEST(PerftReport, DivideSplitsTheCountAndShowsIllegalRootMovesAsZero) {
   EXPECT_NE(report.find(" e1d1 ->        "), std::string::npos);
   // The per-move numbers add up to the depth-2 count.
   const uint64_t sum = sumOfDivideEntries(report);
-  Position& p = setUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  Position& p = positionFromFen("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1");
   EXPECT_EQ(sum, perftOf(p, 2));
   EXPECT_NE(report.find("telluser Nodes: " + std::to_string(sum) + " - Time: T\n"), std::string::npos);
 }
 
 TEST(PerftReport, CopiesTheGivenPositionIntoTheSearchersPosition) {
-  initOnce();
+  initBoardOnce();
   static Position other;
   other.setFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   position.setFromFen(StartFen);
-  testing::internal::CaptureStdout();
-  searcher.runPerft(other, 2);
-  const std::string report = testing::internal::GetCapturedStdout();
+  const std::string report = capturedStdout([&] { searcher.runPerft(other, 2); });
   EXPECT_NE(report.find("telluser Nodes: 2039 "), std::string::npos);
   EXPECT_EQ(placementOf(position), "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R");
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the evaluation tests: one-time set-up of the tables and caches, FEN set-up
-// with a check that the reader took the placement, a FEN writer and the colour mirror of a FEN.
+// Helpers of the evaluation tests: one-time set-up of the tables and caches, the default
+// settings, evaluation of a FEN with empty caches, a FEN writer and the colour mirror of a FEN.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +15,7 @@
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/position_setup.h"
 
 namespace evaltest {
 
@@ -46,27 +47,6 @@ inline void resetState() {
   lazyMargin = 0;
 }
 
-// Sets the global position from the FEN and checks that the reader kept the placement (a rejected
-// FEN falls back to the start position).
-inline ::testing::AssertionResult setFen(const std::string& fen) {
-  position.setFromFen(fen.c_str());
-  int square = 0;
-  uint32_t expected[64] = {};
-  for (char c : fen) {
-    if (c == ' ') break;
-    if (c >= '1' && c <= '8') {
-      square += c - '0';
-    } else if (c != '/') {
-      if (square < 64) expected[square] = codeOfLetter(c);
-      ++square;
-    }
-  }
-  for (int s = 0; s < 64; ++s)
-    if (position.board[s] != expected[s])
-      return ::testing::AssertionFailure() << "FEN not taken: " << fen;
-  return ::testing::AssertionSuccess();
-}
-
 // Full-window evaluation of the current position with an empty evaluation cache.
 inline int32_t evaluateFresh() {
   evalCache.clear();
@@ -74,7 +54,7 @@ inline int32_t evaluateFresh() {
 }
 
 inline int32_t evalFen(const std::string& fen) {
-  EXPECT_TRUE(setFen(fen));
+  positionFromFen(fen);
   return evaluateFresh();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for the move generation, evasion, legality and perft tests.
+// Helpers of the move generation, evasion, legality and perft tests: a variant for the life of
+// an object, move texts, and perft counts by the engine's own counter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,50 +13,14 @@
 #include "eval/piecevalues.h"
 #include "search/searcher.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/position_setup.h"
 #include "tests/support/test_data.h"
 
 namespace movegen_test {
 
-inline void initOnce() { initBoardOnce(); }
 using ::placementOf;
 using ::sq;
 using ::squareText;
-
-// Sets the global position from a FEN (under the variant selected at the time); a FEN that the
-// reader rejects (it falls back to the start position) fails the test.
-inline Position& setUp(const char* fen) {
-  initOnce();
-  position.setFromFen(fen);
-  const std::string text(fen);
-  const std::string placement = text.substr(0, text.find(' '));
-  if (placementOf(position) != placement) {
-    ADD_FAILURE() << "FEN rejected or misread: " << fen;
-  }
-  return position;
-}
-
-// Sets up a position by hand from a placement written as FEN ranks (no checks at all), for
-// material no FEN reader accepts. White to move unless black is true; no castling, no en passant.
-inline Position& setUpByHand(const char* placement, bool black = false) {
-  initOnce();
-  position.newGame();
-  for (auto& c : position.board) c = 0;
-  int s = 0;
-  for (const char* c = placement; *c && s < 64; ++c) {
-    if (*c >= '1' && *c <= '8') {
-      s += *c - '0';
-    } else if (*c != '/') {
-      position.board[s++] = codeOfLetter(*c);
-    }
-  }
-  position.rebuildDerivedState();
-  position.sideToMove = black ? 0 : 1;
-  position.castling = 0;
-  position.epSquare = 64;
-  position.hashKey = position.computeHashKey();
-  position.pawnKey = position.computePawnKey();
-  return position;
-}
 
 // Selects a variant for the life of the object.
 struct VariantScope {

@@ -1,22 +1,22 @@
 #pragma once
-// Helpers shared by the board tests: table set-up, a placement reader, state checks and a plain
-// pseudo-legal move source that needs no engine move generator.
+// Helpers of the make, unmake and key tests: a heap copy of a record, record comparisons and
+// the consistency check, and a plain pseudo-legal move source that needs no engine generator.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
+#include "board/consistency.h"
 #include "board/position.h"
 #include "board/rotated.h"
 #include "board/tables.h"
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/position_setup.h"
 
-inline void boardTestInit() { initBoardOnce(); }
 
 // A heap copy of a position, so tests do not put ~300 KB records on the stack.
 struct PositionBuffer {
@@ -30,65 +30,12 @@ struct PositionBuffer {
   Position& operator*() { return *p; }
 };
 
-// Sets the position from a FEN-like placement (ranks from 8 to 1, '/' separators, digits for empty
-// runs), side to move, castling rights word and start squares; the castling tables follow the
-// start squares. Everything else as after newGame.
-inline void setUp(Position& pos, const char* placement, uint32_t side, uint32_t castling,
-                  int whiteQueenRook = 56, int whiteKingRook = 63, int blackQueenRook = 0,
-                  int blackKingRook = 7, uint32_t epSquare = NoSquare, int32_t halfmove = 0) {
-  pos.newGame();
-  for (int s = 0; s < 64; ++s) pos.board[s] = 0;
-  int s = 0;
-  pos.kingStartSquare[0] = pos.kingStartSquare[1] = -1;
-  for (const char* c = placement; *c && s < 64; ++c) {
-    if (*c >= '1' && *c <= '8') s += *c - '0';
-    else if (codeOfLetter(*c)) {
-      if (*c == 'K') pos.kingStartSquare[0] = s;
-      if (*c == 'k') pos.kingStartSquare[1] = s;
-      pos.board[s++] = codeOfLetter(*c);
-    }
-  }
-  pos.sideToMove = side;
-  pos.castling = castling;
-  pos.epSquare = epSquare;
-  pos.halfmoveClock = halfmove;
-  pos.rookStartSquare[0] = whiteQueenRook;
-  pos.rookStartSquare[1] = whiteKingRook;
-  pos.rookStartSquare[2] = blackQueenRook;
-  pos.rookStartSquare[3] = blackKingRook;
-  pos.rebuildDerivedState();
-  pos.hashKey = pos.computeHashKey();
-  pos.pawnKey = pos.computePawnKey();
-  initCastlingTables(whiteQueenRook, pos.kingStartSquare[0], whiteKingRook, blackQueenRook,
-                     pos.kingStartSquare[1], blackKingRook);
-}
-
 // The incremental state equals the state derived from the mailbox, and the keys their
-// from-scratch values.
+// from-scratch values (the engine's own check, board/consistency.h).
 inline ::testing::AssertionResult isConsistent(const Position& pos) {
-  static PositionBuffer fresh;
-  std::memcpy(fresh->board, pos.board, sizeof(pos.board));
-  fresh->rebuildDerivedState();
-  std::string what;
-  for (int i = 0; i < 2; ++i) {
-    if (fresh->material[i] != pos.material[i]) what += " material";
-    if (fresh->pawnCount[i] != pos.pawnCount[i]) what += " pawnCount";
-    if (fresh->pieceCount[i] != pos.pieceCount[i]) what += " pieceCount";
-    if (fresh->phase[i] != pos.phase[i]) what += " phase";
-    if (fresh->kingSquare[i] != pos.kingSquare[i]) what += " kingSquare";
-  }
-  for (int c = 1; c <= 12; ++c)
-    if (c != WhiteKing && c != BlackKing && fresh->pieceBitboards[c] != pos.pieceBitboards[c])
-      what += " pieceBitboards[" + std::to_string(c) + "]";
-  if (fresh->occupiedWhite != pos.occupiedWhite) what += " occupiedWhite";
-  if (fresh->occupiedBlack != pos.occupiedBlack) what += " occupiedBlack";
-  if (fresh->occupiedRotated90 != pos.occupiedRotated90) what += " occupiedRotated90";
-  if (fresh->occupiedA1H8 != pos.occupiedA1H8) what += " occupiedA1H8";
-  if (fresh->occupiedA8H1 != pos.occupiedA8H1) what += " occupiedA8H1";
-  if (pos.computeHashKey() != pos.hashKey) what += " hashKey";
-  if (pos.computePawnKey() != pos.pawnKey) what += " pawnKey";
+  const std::string what = positionInconsistency(pos);
   if (what.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "differs:" << what;
+  return ::testing::AssertionFailure() << "differs: " << what;
 }
 
 // Two whole records are the same, apart from the undo records at and above ply, which later
@@ -217,7 +164,7 @@ inline int plainMoves(const Position& pos, Move* out) {
           if (!ownsSquare(pos, 8 * r + f)) add(from, 8 * r + f);
         }
         const int wingBase = us ? 0 : 2;
-        const uint32_t rights[2] = {us ? 16u : 64u, us ? 32u : 128u};
+        const uint32_t rights[2] = {us ? CastleWhiteKing : CastleBlackKing, us ? CastleWhiteQueen : CastleBlackQueen};
         const int kingTo[2] = {us ? 62 : 6, us ? 58 : 2};
         const Bitboard occ = pos.occupiedWhite | pos.occupiedBlack;
         for (int side = 0; side < 2; ++side) {
