@@ -263,10 +263,11 @@ class XboardSide(Side):
         self.p.send("level %d %s %s" % (tc.mps, "%d:%02d" % divmod(int(tc.base), 60), "%g" % tc.inc))
         self.p.send("post")
         self.p.send("hard" if self.ponder else "easy")
+        # Force mode until the side's first turn, which ends with "go", as xboard does.
+        self.p.send("force")
+        self.x.forced = True
         if fen != START_FEN or self.frc:
-            self.p.send("force")
             self.p.send("setboard %s" % fen)
-            self.x.forced = True
         self.sync()
 
     def ask(self, moves, clocks, side):
