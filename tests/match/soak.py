@@ -45,7 +45,7 @@ def read_openings(path):
     return openings
 
 
-def schedule(protocol, count, openings, opponents, frc_only=False):
+def schedule(protocol, count, openings, opponents, frc_only=False, clocks=CLOCKS):
     """count games spread over the opponents, openings, colours, clocks and pondering."""
     mine = [o for o in opponents if o[1] == protocol and (o[4] or not frc_only)]
     games = []
@@ -59,7 +59,7 @@ def schedule(protocol, count, openings, opponents, frc_only=False):
             k = per[o[0]]
             opening = usable[(k // 2) % len(usable)]
             white = k % 2 == 0  # each opening with both colours, one after the other
-            clock = CLOCKS[(k // 2 + k // (2 * len(usable))) % 2]
+            clock = clocks[(k // 2 + k // (2 * len(usable))) % len(clocks)]
             ponder = (k // 4) % 2 == 1
             games.append({"protocol": protocol, "opponent": o, "opening": opening, "white": white,
                           "clock": clock, "ponder": ponder, "index": len(games)})
@@ -280,6 +280,7 @@ def main():
     ap.add_argument("--games", type=int, default=200, help="games per protocol")
     ap.add_argument("--protocols", default="uci,xboard")
     ap.add_argument("--opponents", help="names to play, separated by commas (default all)")
+    ap.add_argument("--clocks", help="clocks to cycle through, e.g. 0/3+0.05,40/10+0 (the default)")
     ap.add_argument("--frc-only", action="store_true", help="only the Fischer random openings")
     ap.add_argument("--jobs", type=int, default=6, help="games at once")
     ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings.txt"))
@@ -318,7 +319,15 @@ def main():
     openings = read_openings(args.openings)
     games = []
     if args.brenvo and args.games > 0:
-        per_protocol = [schedule(p, args.games, openings, opponents, args.frc_only)
+        clocks = CLOCKS
+        if args.clocks:
+            # MPS/BASE+INC, separated by commas: 0/3+0.05,40/10+0
+            clocks = []
+            for c in args.clocks.split(","):
+                mps, rest = c.split("/")
+                base, inc = rest.split("+")
+                clocks.append((int(mps), float(base), float(inc)))
+        per_protocol = [schedule(p, args.games, openings, opponents, args.frc_only, clocks)
                         for p in args.protocols.split(",")]
         # Interleave the protocols so that a run cut short holds some of each.
         for i in range(max(len(g) for g in per_protocol)):
