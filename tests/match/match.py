@@ -329,7 +329,7 @@ def play(args):
               "ponder": args.ponder, "tc": "%d/%g+%g" % (args.mps, args.base, args.inc),
               "result": None, "comment": None, "score": None, "plies": 0, "fault": None,
               "fault_text": None, "brenvo_left_end_cs": None, "brenvo_left_min_cs": None,
-              "budget_overstep_cs": None, "opponent_fault": None}
+              "budget_overstep_cs": None, "worst_share": [0, 0, 0, 0, None], "opponent_fault": None}
     sides = []
     sf = None
     moves = []
@@ -421,6 +421,11 @@ def play(args):
                 if budget is not None:
                     over = used * 100 - budget
                     record["budget_overstep_cs"] = max(record["budget_overstep_cs"] or -1e9, round(over, 1))
+                # The move that took the largest share of the clock it had.
+                share = used / max(clocks[side], 1e-3)
+                if share > record["worst_share"][0]:
+                    record["worst_share"] = [round(share, 3), len(moves), round(clocks[side] * 100, 1),
+                                             round(used * 100, 1), budget]
             if used > clocks[side] + args.grace:
                 if mover.brenvo:
                     raise Fault("time", "brenvo lost on time: %.3f s used, %.3f s left at ply %d"

@@ -155,6 +155,11 @@ def game_table(records):
         lines.append("time use: largest overstep of the announced budget %.1f cs; fewest cs left at "
                      "a game's end %.1f; fewest cs left after any move %.1f" %
                      (max(steps), min(ends) if ends else float("nan"), min(mins) if mins else float("nan")))
+    worst = max(records, key=lambda r: (r.get("worst_share") or [0])[0])
+    if (worst.get("worst_share") or [0])[0] > 0:
+        share, ply, left, used, budget = worst["worst_share"]
+        lines.append("largest share of its clock one move took: %.0f%% (%s, ply %d: %.1f cs used of %.1f cs"
+                     " left, budget %s)" % (share * 100, worst.get("tag"), ply, used, left, budget))
     for r in records:
         if r.get("fault"):
             lines.append("fault %s in %s: %s" % (r["fault"], r.get("tag"), r.get("fault_text")))
