@@ -188,7 +188,7 @@ def run_uci_fuzz(args, lines, seed):
 
 
 def run_wb_fuzz(args, seconds, seed, index):
-    log = os.path.join(args.out, "logs", "wb-fuzz-%d.log" % index)
+    log = os.path.join(args.out, "logs", "wb-fuzz-%d.log" % seed)  # kept when it found a fault
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1",
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
     started = time.monotonic()
