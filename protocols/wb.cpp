@@ -398,6 +398,15 @@ void WBProtocol::userMove(const char* text) {
 
 void WBProtocol::setSideToMove(uint32_t side) {
   if (position.sideToMove == side) return;
+  // A turn that would leave the side not on move in check makes a position no set-up is allowed
+  // to make (its king could be taken): the side stays as it is.
+  position.sideToMove = side;
+  const bool kingOpen = position.isMoverInCheck();
+  position.sideToMove = side ^ 1;
+  if (kingOpen) {
+    logMessage(engine, "Side to move kept: the other king would be in check\n");
+    return;
+  }
   // Black to move is the complemented key; a side that did not just move leaves no en-passant
   // capture behind.
   position.sideToMove = side;

@@ -1,6 +1,7 @@
 // "white" and "black" turn the side to move in the middle of a game: the moves before the
 // switch cannot be taken back through it, so "undo" and "remove" stop there and the position
-// stays whole (its key true, its side as set), while moves made after the switch come back.
+// stays whole (its key true, its side as set), while moves made after the switch come back. A
+// turn that would leave the other king in check is not made.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +87,41 @@ TEST_F(WBSideSwitch, TakeBacksStopAtTheSwitchAndKeepThePositionWhole) {
     say("undo");
     EXPECT_EQ(position.hashKey, key) << trail;
   }
+}
+
+TEST_F(WBSideSwitch, NoTurnLeavesTheOtherKingInCheck) {
+  struct Case {
+    const char* setUp;  // "" for the start position
+    std::vector<std::string> lines;
+    uint32_t side;  // kept
+  };
+  const Case cases[] = {
+      // The smallest case the protocol fuzz found: after the mate, "white" and "go" searched
+      // Rxh8, the capture of the king, and the position lost its black king.
+      {"7k/8/6K1/8/8/8/8/5R2 w - - 0 1", {"usermove f1f8", "white"}, Black},
+      {"", {"usermove e2e4", "usermove f7f6", "usermove d1h5", "white"}, Black},
+      {"", {"usermove e2e4", "usermove f7f6", "usermove d1h5", "black"}, Black},
+      {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", {"black"}, White},
+  };
+  for (const Case& c : cases) {
+    say("new");
+    say("force");
+    if (*c.setUp) say(std::string("setboard ") + c.setUp);
+    std::string trail;
+    for (const std::string& line : c.lines) {
+      trail += line + "; ";
+      say(line);
+    }
+    EXPECT_EQ(position.sideToMove, c.side) << trail;
+    EXPECT_EQ(position.hashKey, position.computeHashKey()) << trail;
+    EXPECT_FALSE(position.isMoverInCheck()) << trail;
+  }
+  // A turn that leaves no king in check is made as before.
+  say("new");
+  say("force");
+  say("usermove e2e4");
+  say("white");
+  EXPECT_EQ(position.sideToMove, White);
 }
 
 }  // namespace
