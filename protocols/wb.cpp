@@ -390,12 +390,24 @@ void WBProtocol::userMove(const char* text) {
 
 void WBProtocol::setSideToMove(uint32_t side) {
   if (position.sideToMove == side) return;
+  // A turn that would leave the side not on move in check makes a position no set-up is allowed
+  // to make (its king could be taken): the side stays as it is.
+  position.sideToMove = side;
+  const bool kingOpen = position.isMoverInCheck();
+  position.sideToMove = side ^ 1;
+  if (kingOpen) {
+    logMessage(engine, "Side to move kept: the other king would be in check\n");
+    return;
+  }
   // Black to move is the complemented key; a side that did not just move leaves no en-passant
   // capture behind.
   position.sideToMove = side;
   position.epSquare = NoSquare;
   position.hashKey = position.computeHashKey();
   position.undoRecord(position.ply).hashKey = position.hashKey;
+  // The moves before the switch no longer lead to this position: taking one back would restore
+  // its key and turn the side again from the wrong one. Undo and remove stop here, as at a set-up.
+  if (position.ply > 0) position.undoRecord(position.ply - 1).move = 0;
   searcher.ponderMove = 0;
 }
 

@@ -4,7 +4,8 @@ as the referee. The harness keeps both clocks, sends "time"/"otim" before every 
 every move against stockfish's legal moves, judges mates, stalemates and draws by rule itself,
 and writes the games as PGN. It fails (exit code 1) when brenvo sends an illegal, unparsable or
 out-of-turn move, makes a false claim, loses on time, crashes, hangs, or sends a line that no
-xboard interface accepts."""
+xboard interface accepts. match.py plays under UCI as well as under xboard with this referee,
+these child processes and these rules, and reports the faults by kind for the long run."""
 
 import argparse
 import os

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ constexpr long BudgetMs = 60000;
 #else
 constexpr long BudgetMs = 3000;
 #endif
+
+// The long runs outside CI set their own budget: BRENVO_FUZZ_MS milliseconds and, when
+// BRENVO_FUZZ_LINES is set, at most that many lines.
+long envNumber(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value > 0 ? value : fallback;
+}
 
 class LineMaker {
  public:
@@ -215,7 +226,9 @@ TEST(UciFuzz, RandomLinesOnAFixedBudget) {
   ASSERT_TRUE(ui.start(dir.path()));
   const auto start = UciInterface::Clock::now();
   long lines = 0, replies = 0;
-  while (msSince(start) < BudgetMs) {
+  const long budgetMs = envNumber("BRENVO_FUZZ_MS", BudgetMs);
+  const long maxLines = envNumber("BRENVO_FUZZ_LINES", -1);
+  while (msSince(start) < budgetMs && (maxLines < 0 || lines < maxLines)) {
     const std::string line = maker.line();
     std::string batch = line + "\n";
     // Every search is ended by the interface side: a stop right behind it, now and then a
