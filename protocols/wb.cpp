@@ -405,9 +405,6 @@ void WBProtocol::setSideToMove(uint32_t side) {
   position.epSquare = NoSquare;
   position.hashKey = position.computeHashKey();
   position.undoRecord(position.ply).hashKey = position.hashKey;
-  // The moves before the switch no longer lead to this position: taking one back would restore
-  // its key and turn the side again from the wrong one. Undo and remove stop here, as at a set-up.
-  if (position.ply > 0) position.undoRecord(position.ply - 1).move = 0;
   searcher.ponderMove = 0;
 }
 

@@ -1,7 +1,7 @@
-// "white" and "black" turn the side to move in the middle of a game: the moves before the
-// switch cannot be taken back through it, so "undo" and "remove" stop there and the position
-// stays whole (its key true, its side as set), while moves made after the switch come back. A
-// turn that would leave the other king in check is not made.
+// "white" and "black" turn the side to move in the middle of a game: "undo" and "remove" still
+// take back one move each, down to the set-up, and each gives back the position before that move
+// with its mover to move and its key true. A turn that would leave the other king in check is not
+// made.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,26 +47,29 @@ class WBSideSwitch : public ::testing::Test {
   WBProtocol* wb = nullptr;
 };
 
-TEST_F(WBSideSwitch, TakeBacksStopAtTheSwitchAndKeepThePositionWhole) {
+TEST_F(WBSideSwitch, TakeBacksGiveBackThePositionBeforeEachMove) {
   struct Case {
     std::vector<std::string> lines;  // after "new" and "force"
     const char* placement;           // the position at the end
     uint32_t side;
   };
+  const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  const char* const afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR";
   const Case cases[] = {
       // The smallest case the protocol fuzz found: the key of the start position came back with
       // Black on move.
-      {{"usermove g1f3", "white", "remove"}, "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R", White},
-      {{"usermove g1f3", "white", "undo"}, "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R", White},
-      {{"usermove e2e4", "usermove e7e5", "black", "undo", "remove"},
-       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", Black},
-      // Moves after the switch are taken back as usual, down to the switch and no further.
-      {{"usermove e2e4", "white", "usermove d2d4", "undo"},
-       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", White},
+      {{"usermove g1f3", "white", "remove"}, start, White},
+      {{"usermove g1f3", "white", "undo"}, start, White},
+      {{"usermove e2e4", "usermove e7e5", "black", "undo"}, afterE4, Black},
+      {{"usermove e2e4", "usermove e7e5", "black", "undo", "remove"}, start, White},
+      // Moves after the switch are taken back as usual, and the ones before it too.
+      {{"usermove e2e4", "white", "usermove d2d4", "undo"}, afterE4, White},
+      {{"usermove e2e4", "white", "usermove d2d4", "usermove d7d5", "remove"}, afterE4, White},
       {{"usermove e2e4", "white", "usermove d2d4", "usermove d7d5", "remove", "undo"},
-       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", White},
-      // A switch at the start of the game, before any move, changes nothing for the take-backs.
-      {{"black", "usermove e7e5", "undo"}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", Black},
+       start,
+       White},
+      // A switch at the start of the game, before any move.
+      {{"black", "usermove e7e5", "undo"}, start, Black},
   };
   for (const Case& c : cases) {
     say("new");
