@@ -323,20 +323,89 @@ TEST_F(WBCommands, WhiteAndBlackTurnTheSideAndKeepTheKeyTrue) {
   EXPECT_EQ(position.sideToMove, Black);
 }
 
-// A take-back after "white" or "black" gives back the position before the move, with the mover
-// to move and its key (the side was toggled once more before, and the key no longer matched).
-TEST_F(WBCommands, UndoAfterASideCommandGivesBackThePositionBeforeTheMove) {
-  for (const char* command : {"white", "black"}) {
+// "white" and "black" in the middle of a game: "undo" and "remove" still take back one move each,
+// down to the set-up, and each gives back the position before that move with its mover to move
+// and its key true. A turn that would leave the other king in check is not made.
+TEST_F(WBCommands, TakeBacksGiveBackThePositionBeforeEachMove) {
+  struct Case {
+    std::vector<std::string> lines;  // after "new" and "force"
+    const char* placement;           // the position at the end
+    uint32_t side;
+  };
+  const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  const char* const afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR";
+  const Case cases[] = {
+      // The smallest case the protocol fuzz found: the key of the start position came back with
+      // Black on move.
+      {{"usermove g1f3", "white", "remove"}, start, White},
+      {{"usermove g1f3", "white", "undo"}, start, White},
+      {{"usermove e2e4", "white", "undo"}, start, White},
+      {{"usermove e2e4", "black", "undo"}, start, White},
+      {{"usermove e2e4", "usermove e7e5", "black", "undo"}, afterE4, Black},
+      {{"usermove e2e4", "usermove e7e5", "black", "undo", "remove"}, start, White},
+      // Moves after the switch are taken back as usual, and the ones before it too.
+      {{"usermove e2e4", "white", "usermove d2d4", "undo"}, afterE4, White},
+      {{"usermove e2e4", "white", "usermove d2d4", "usermove d7d5", "remove"}, afterE4, White},
+      {{"usermove e2e4", "white", "usermove d2d4", "usermove d7d5", "remove", "undo"},
+       start,
+       White},
+      // A switch at the start of the game, before any move.
+      {{"black", "usermove e7e5", "undo"}, start, Black},
+  };
+  for (const Case& c : cases) {
     say("new");
-    const uint64_t startKey = position.hashKey;
-    play("e2e4");
-    say(command);
+    say("force");
+    std::string trail;
+    for (const std::string& line : c.lines) {
+      trail += line + "; ";
+      EXPECT_EQ(say(line), "") << trail;
+      ASSERT_EQ(position.hashKey, position.computeHashKey()) << trail;
+    }
+    EXPECT_EQ(placementOf(position), c.placement) << trail;
+    EXPECT_EQ(position.sideToMove, c.side) << trail;
+    // The position plays on: a legal move of the side on move is taken, and taken back.
+    const uint64_t key = position.hashKey;
+    EXPECT_EQ(say(c.side == White ? "usermove b1c3" : "usermove b8c6"), "") << trail;
+    EXPECT_NE(position.hashKey, key) << trail;
+    EXPECT_EQ(position.hashKey, position.computeHashKey()) << trail;
     say("undo");
-    EXPECT_EQ(position.sideToMove, White) << command;
-    EXPECT_EQ(position.hashKey, startKey) << command;
-    EXPECT_EQ(position.hashKey, position.computeHashKey()) << command;
-    EXPECT_EQ(placementOf(position), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR") << command;
+    EXPECT_EQ(position.hashKey, key) << trail;
   }
+}
+
+TEST_F(WBCommands, NoTurnLeavesTheOtherKingInCheck) {
+  struct Case {
+    const char* setUp;  // "" for the start position
+    std::vector<std::string> lines;
+    uint32_t side;  // kept
+  };
+  const Case cases[] = {
+      // The smallest case the protocol fuzz found: after the mate, "white" and "go" searched
+      // Rxh8, the capture of the king, and the position lost its black king.
+      {"7k/8/6K1/8/8/8/8/5R2 w - - 0 1", {"usermove f1f8", "white"}, Black},
+      {"", {"usermove e2e4", "usermove f7f6", "usermove d1h5", "white"}, Black},
+      {"", {"usermove e2e4", "usermove f7f6", "usermove d1h5", "black"}, Black},
+      {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", {"black"}, White},
+  };
+  for (const Case& c : cases) {
+    say("new");
+    say("force");
+    if (*c.setUp) say(std::string("setboard ") + c.setUp);
+    std::string trail;
+    for (const std::string& line : c.lines) {
+      trail += line + "; ";
+      say(line);
+    }
+    EXPECT_EQ(position.sideToMove, c.side) << trail;
+    EXPECT_EQ(position.hashKey, position.computeHashKey()) << trail;
+    EXPECT_FALSE(position.isMoverInCheck()) << trail;
+  }
+  // A turn that leaves no king in check is made as before.
+  say("new");
+  say("force");
+  say("usermove e2e4");
+  say("white");
+  EXPECT_EQ(position.sideToMove, White);
 }
 
 TEST_F(WBCommands, UndoAndRemoveNeverGoBelowTheSetUp) {
