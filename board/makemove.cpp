@@ -96,7 +96,9 @@ void Position::makeSpecialMove(Move m) {
     ++halfmoveClock;
     kingSquare[p - WhiteKing] = static_cast<int32_t>(to);
     castling |= 1u << w;
-    if (settings.gameVariant == Variant::FischerRandom) {
+    // A rook off its corner castles as in Fischer random chess also after the variant was
+    // changed under a position set up for it.
+    if (settings.gameVariant == Variant::FischerRandom || rookStartSquare[w ^ 1] != wingCorner[w]) {
       const int rookFrom = rookStartSquare[w ^ 1];
       const int kingTo = wingKingDestination[w];
       board[rookFrom] = 0;
@@ -138,7 +140,7 @@ void Position::unmakeSpecialMove(Move m) {
     const uint32_t rook = white ? WhiteRook : BlackRook;
     const int rookTo = wingRookDestination[w];
     kingSquare[p - WhiteKing] = static_cast<int32_t>(from);
-    if (settings.gameVariant == Variant::FischerRandom) {
+    if (settings.gameVariant == Variant::FischerRandom || rookStartSquare[w ^ 1] != wingCorner[w]) {
       const int rookFrom = rookStartSquare[w ^ 1];
       board[rookTo] = 0;
       board[wingKingDestination[w]] = 0;

@@ -367,7 +367,11 @@ void WBProtocol::setBoard(char** words, int count) {
     fen += words[i];
     fen += ' ';
   }
+  // A set-up starts a new game, which puts the clock record back to its default; the level an
+  // interface sent before the position (xboard sends it first) stays in force.
+  const TimeControl clock = timeControl;
   position.setFromFen(fen.c_str());
+  timeControl = clock;
   forceMode = 1;
   searcher.ponderMove = 0;
   analysisFinished = 0;
