@@ -30,7 +30,8 @@ TEST(CastlingAfterAVariantChange, ARookOffItsCornerStaysWhole) {
   for (const Case& c : cases) {
     settings.gameVariant = Variant::FischerRandom;
     position.setFromFen(start);
-    for (const std::string& m : {std::string(c.moves).substr(0, 4), std::string(c.moves).substr(5, 4)}) {
+    for (const std::string& m :
+         {std::string(c.moves).substr(0, 4), std::string(c.moves).substr(5, 4)}) {
       const Move move = parseCoordinateMove(position, m.c_str());
       ASSERT_NE(move, 0u) << m;
       Move one[1] = {move};
