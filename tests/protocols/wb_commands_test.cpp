@@ -408,6 +408,38 @@ TEST_F(WBCommands, NoTurnLeavesTheOtherKingInCheck) {
   EXPECT_EQ(position.sideToMove, White);
 }
 
+// "setboard" after "level", in the order xboard sends them: the set-up keeps the time control,
+// so the engine does not fall back to 40 moves in five minutes (and spend three quarters of its
+// clock on the 40th move of a game played with an increment).
+TEST_F(WBCommands, ALevelSentBeforeTheSetUpStays) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  const struct {
+    const char* level;
+    TimeControlType type;
+    uint32_t base, increment, moves;
+  } cases[] = {
+      {"level 0 0:03 0.05", TimeControlType::BaseIncrement, 300, 5, 0},
+      {"level 40 0:10 0", TimeControlType::MovesPerPeriod, 1000, 0, 40},
+      {"level 0 1 0", TimeControlType::SuddenDeath, 6000, 0, 0},
+  };
+  for (const auto& c : cases) {
+    say("new");
+    say(c.level);
+    say("force");
+    EXPECT_EQ(say(std::string("setboard ") + fen), "") << c.level;
+    EXPECT_EQ(timeControl.type, c.type) << c.level;
+    EXPECT_EQ(timeControl.ownBase, c.base) << c.level;
+    EXPECT_EQ(timeControl.ownIncrement, c.increment) << c.level;
+    EXPECT_EQ(timeControl.movesPerPeriod, c.moves) << c.level;
+    EXPECT_EQ(timeControl.periodStartPly, position.ply) << c.level;
+  }
+  // Without a level the set-up leaves the default of a new game.
+  say("new");
+  say(std::string("setboard ") + fen);
+  EXPECT_EQ(timeControl.type, TimeControlType::MovesPerPeriod);
+  EXPECT_EQ(timeControl.movesPerPeriod, 40u);
+}
+
 TEST_F(WBCommands, UndoAndRemoveNeverGoBelowTheSetUp) {
   const char* fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 20";
   say(std::string("setboard ") + fen);
