@@ -26,14 +26,14 @@ void copyMoveText(char (&buffer)[256], const std::string& text) {
 int32_t Searcher::searchRoot(int32_t alpha, int32_t beta, int32_t depth, int32_t ply) {
   Position& pos = *position;
 
-  // 1.
+  // The root is on the principal variation.
   followPV = 1;
   pos.pvLength[ply] = ply;
   int32_t best = -MateScore;
   int32_t movesSearched = 0;
   bestMove = 0;
 
-  // 2-3. Under WinBoard a third occurrence or too little material ends the game here.
+  // Under WinBoard a third occurrence or too little material ends the game here.
   if (underWinBoard()) {
     int32_t inSearch = 0, inGame = 0;
     pos.countRepetitions(0, inSearch, inGame);
@@ -48,7 +48,7 @@ int32_t Searcher::searchRoot(int32_t alpha, int32_t beta, int32_t depth, int32_t
     }
   }
 
-  // 4. The hash move and the mate-threat flag; no cut-off at the root.
+  // The hash move and the mate-threat flag; no cut-off at the root.
   Move hashMove = 0;
   bool mateThreat = false;
   {
@@ -58,14 +58,14 @@ int32_t Searcher::searchRoot(int32_t alpha, int32_t beta, int32_t depth, int32_t
                              allowNull);
   }
 
-  // 5.
+  // A root in check searches one ply deeper.
   const bool inCheck = pos.inCheckAtPly[ply] != 0;
   if (inCheck) {
     depth += settings.checkExtension;
     searchStats.extCheck++;
   }
 
-  // 6-7.
+  // The root moves left to search, and their order.
   rootMovesTotal = rootMovesLeft = legalRootMoves;
   selDepth = 1;
   int32_t scores[256];
@@ -73,7 +73,7 @@ int32_t Searcher::searchRoot(int32_t alpha, int32_t beta, int32_t depth, int32_t
   const int32_t count = static_cast<int32_t>(rootMoveCount);
   orderMoves(rootMoves, scores, exchange, count, hashMove, ply);
 
-  // 8.
+  // Each root move in turn, best first.
   Move move;
   int32_t index;
   while (pickNextMove(move, index, rootMoves, scores, count) != 0) {
@@ -171,7 +171,7 @@ int32_t Searcher::searchRoot(int32_t alpha, int32_t beta, int32_t depth, int32_t
     rootMoveNodes[index] = static_cast<uint32_t>(searchStats.nodes - nodesBefore);
   }
 
-  // 9. No legal move.
+  // No legal move: mate or stalemate.
   if (movesSearched == 0) {
     if (mode != SearchMode::Ponder) {
       if (inCheck) {
@@ -183,7 +183,7 @@ int32_t Searcher::searchRoot(int32_t alpha, int32_t beta, int32_t depth, int32_t
     }
   }
 
-  // 10. Draws that the rules declare once the moves are known.
+  // Draws that the rules declare once the moves are known.
   if (mode != SearchMode::Ponder) {
     bool drawn = false;
     if (pos.halfmoveClock > 100) {

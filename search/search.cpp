@@ -28,11 +28,11 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                          bool parentRecaptured) {
   Position& pos = *position;
 
-  // 1. The node and the stop test.
+  // Count the node; the stop test may end the search here.
   searchStats.nodes++;
   if (checkStop()) return 0;
 
-  // 2. Per-node state.
+  // Per-node state.
   pos.inCheckAtPly[ply + 1] = 0;
   const bool inCheck = pos.inCheckAtPly[ply] != 0;
   pos.pvLength[ply] = ply;
@@ -41,29 +41,29 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
   Move hashMove = 0;
   Move bestMove = 0;
 
-  // 3. The recursion's bound.
+  // The recursion never goes past ply 40.
   if (ply >= 40) return alpha;
 
-  // 4. Node limit (never in the first iteration).
+  // Node limit (never in the first iteration).
   if (nodeLimit != 0 && searchStats.nodes >= nodeLimit && iteration >= 2) {
     stop = 1;
     return 0;
   }
 
-  // 5. Progress line of a long analysis.
+  // Progress line of a long analysis.
   if ((searchStats.nodes & 0xFFFFFu) == 0 && mode == SearchMode::Analyse && iteration >= 3 &&
       underUci()) {
     postUciInfo(0, 2, 0);
   }
 
-  // 6. Repetition: one earlier occurrence beyond ply 2, two at plies 1 and 2.
+  // Repetition: one earlier occurrence beyond ply 2, two at plies 1 and 2.
   {
     int32_t inSearch = 0, inGame = 0;
     pos.countRepetitions(ply, inSearch, inGame);
     if (inSearch + inGame >= (ply > 2 ? 2 : 3)) return 0;
   }
 
-  // 7. Tablebases.
+  // Tablebases, within the nominal depth of the iteration.
   if (ply <= static_cast<int32_t>(iteration) &&
       static_cast<uint32_t>(menCount(pos)) <= tablebases.maxMen && tablebaseGateOpen(pos, ply)) {
     int32_t tbScore = 0;
@@ -75,10 +75,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
   }
 
-  // 8. Too few men to mate.
+  // Too few men to mate.
   if (menCount(pos) < 4 && pos.isInsufficientMaterial()) return 0;
 
-  // 9. Transposition table.
+  // Transposition table: a bound that settles the node ends it.
   {
     int32_t hashScore = 0;
     const int32_t found = transpositionTable.probe(pos.hashKey, ply, beta, depth, hashMove,
@@ -89,11 +89,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
   }
 
-  // 10.
   const int32_t entryAlpha = alpha;
   const uint32_t side = pos.sideToMove & 1;
 
-  // 11. Null move.
+  // Null move.
   if (settings.nullMove && allowNull && !inCheck && !mateThreat &&
       !(pos.phase[side] <= 5 && depth >= 112)) {
     int32_t reduction;
@@ -122,7 +121,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     if (v < -MateBound) mateThreat = true;
   }
 
-  // 12. Internal iterative deepening.
+  // Internal iterative deepening: no hash move on the principal variation.
   if (settings.iid && hashMove == 0 && followPV && depth >= 48 && allowNull) {
     searchStats.iidSearches++;
     const int32_t v = search(alpha, beta, depth - 32, ply, true, false);
@@ -135,7 +134,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     hashMove = pos.pvTable[ply][ply];
   }
 
-  // 13. The moves.
+  // The moves, ordered.
   Move moves[256];
   int32_t scores[256];
   int32_t exchange[256];
@@ -151,7 +150,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
   const Move ledHere = pos.undoRecord(pos.ply - 1).move;
   const bool futilityNode = settings.futility && ply > 4 && !inCheck;
 
-  // 14. Best first.
+  // Best first: each legal move with its extensions, the first with the full window.
   Move move;
   int32_t index;
   while (pickNextMove(move, index, moves, scores, count) != 0) {
@@ -250,14 +249,14 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
   }
 
-  // 15. Every move was illegal.
+  // Every move was illegal: mate or stalemate.
   if (movesSearched == 0) return inCheck ? ply - MateScore : 0;
 
-  // 16. Draw rules that need the moves searched first (a mated side stays mated).
+  // Draw rules that need the moves searched first (a mated side stays mated).
   if (pos.halfmoveClock > 100) return 0;
   if (menCount(pos) < 4 && pos.isInsufficientMaterial()) return 0;
 
-  // 17.
+  // The node's result goes into the table: exact when a move raised alpha.
   transpositionTable.store(pos.hashKey, ply, alpha, alpha > entryAlpha ? Exact : UpperBound,
                            bestMove, mateThreat, depth);
   return alpha;

@@ -31,7 +31,7 @@ bool legalHere(Position& pos, Move move) {
 }  // namespace
 
 void Searcher::think(Move& result, Position& given) {
-  // 1.
+  // A fresh search: counters, flags and the result cleared.
   if (&given != position) *position = given;
   Position& pos = *position;
   searchStats.clear();
@@ -44,25 +44,25 @@ void Searcher::think(Move& result, Position& given) {
   gameResult = GameResult::None;
   rootCandidate = 0;
 
-  // 2. The opening book.
+  // The opening book.
   const Move fromBook = playBookMove(pos);
   if (fromBook != 0) {
     result = fromBook;
     return;
   }
 
-  // 3. Pondering on the expected reply (UCI sends the position with it already played).
+  // Pondering on the expected reply (UCI sends the position with it already played).
   if (mode == SearchMode::Ponder && !underUci() && pos.isLegalMove(ponderMove)) {
     output(engine, "Hint: %s\n", moveToSan(pos, ponderMove).c_str());
     const Move expected = ponderMove;
     pos.makeMove(&expected, 0);
   }
 
-  // 4.
+  // Whether the root is in check.
   const bool inCheck = pos.isInCheck();
   pos.inCheckAtPly[1] = inCheck ? 1 : 0;
 
-  // 5. The root list.
+  // The root list (UCI may have given it already).
   if (!(underUci() && rootMoveCount != 0)) {
     std::memset(rootMoves, 0, sizeof(rootMoves));
     if (inCheck) {
@@ -74,7 +74,7 @@ void Searcher::think(Move& result, Position& given) {
     rootMoveCount = pos.moveCount;
   }
 
-  // 6.
+  // The legal root moves and the last of them.
   int32_t lastLegal = 0;
   if (inCheck) {
     legalRootMoves = rootMoveCount;
@@ -83,14 +83,14 @@ void Searcher::think(Move& result, Position& given) {
     legalRootMoves = pos.countLegalMoves(rootMoves, static_cast<int32_t>(rootMoveCount), lastLegal);
   }
 
-  // 7. An only move is played at once.
+  // An only move is played at once.
   if (legalRootMoves == 1 && mode != SearchMode::Ponder) {
     ponderMove = 0;
     result = rootMoves[lastLegal];
     return;
   }
 
-  // 8. No legal move: the game is over.
+  // No legal move: the game is over.
   if (legalRootMoves == 0) {
     ponderMove = 0;
     if (mode != SearchMode::Ponder) {
@@ -103,7 +103,7 @@ void Searcher::think(Move& result, Position& given) {
     return;
   }
 
-  // 9. Time.
+  // Time: a budget for a timed search, none for a depth limit or an analysis.
   if (mode != SearchMode::Analyse && maxDepth == 40) {
     if (underWinBoard() && timeControl.type == TimeControlType::MovesPerPeriod) {
       timeControl.updateMovesToGo(pos.ply);
@@ -119,7 +119,8 @@ void Searcher::think(Move& result, Position& given) {
     timeControl.budget = 0;
   }
 
-  // 10-11.
+  // A new age for the table; the per-search ordering tables and the principal variation
+  // start empty.
   transpositionTable.nextAge();
   std::memset(pos.pvTable, 0, sizeof(pos.pvTable));
   std::memset(pos.pvLength, 0, sizeof(pos.pvLength));
@@ -139,7 +140,7 @@ void Searcher::think(Move& result, Position& given) {
     }
   };
 
-  // 12. Iterative deepening; never past the iteration records, nor past the depth cap.
+  // Iterative deepening; never past the iteration records, nor past the depth cap.
   uint32_t lastIteration = maxDepth < MaxIterations ? maxDepth : MaxIterations;
   if (depthCap != 0 && depthCap < lastIteration) lastIteration = depthCap;
   const int32_t window = settings.aspirationWindow;
@@ -149,7 +150,8 @@ void Searcher::think(Move& result, Position& given) {
     iteration = d;
     const int32_t depth = static_cast<int32_t>(16 * d + 8);
 
-    // 1-2.
+    // The full window at the first iteration, the aspiration window around the last score
+    // after it.
     rootFailLow = 0;
     int32_t alpha = -MateScore, beta = MateScore;
     if (d > 1) {
@@ -161,7 +163,7 @@ void Searcher::think(Move& result, Position& given) {
     if (gameResult != GameResult::None) break;
 
     if (v <= alpha && !stop) {
-      // 3. Fail low: is the best move as bad as that, or was the window too high?
+      // Fail low: is the best move as bad as that, or was the window too high?
       searchStats.aspirationResearches++;
       rootFailLow = 1;
       reportBound(v, 2);
@@ -177,7 +179,7 @@ void Searcher::think(Move& result, Position& given) {
         if (gameResult != GameResult::None) break;
       }
     } else if (v >= beta && !stop) {
-      // 4. Fail high: the move is taken at once; the re-search confirms its score.
+      // Fail high: the move is taken at once; the re-search confirms its score.
       searchStats.aspirationResearches++;
       rootFailLow = 0;
       score = v;
@@ -196,7 +198,7 @@ void Searcher::think(Move& result, Position& given) {
       }
     }
 
-    // 5. Accept the iteration (also an interrupted one whose first move was searched).
+    // Accept the iteration (also an interrupted one whose first move was searched).
     if (bestMove != 0 && !rootFailLow) {
       score = last;
       result = bestMove;
@@ -216,10 +218,10 @@ void Searcher::think(Move& result, Position& given) {
       if (score > 9000 && MateScore - score < static_cast<int32_t>(d)) break;
     }
 
-    // 6.
+    // A stopped search goes no deeper.
     if (stop) break;
 
-    // 7. Past two thirds of the budget no new iteration is begun.
+    // Past two thirds of the budget no new iteration is begun.
     if (timeControl.budget != 0 && timeControl.type != TimeControlType::FixedPerMove &&
         mode != SearchMode::Ponder && mode != SearchMode::Analyse &&
         3ull * elapsedTime(startTime) > 2ull * timeControl.budget && d >= 3) {
@@ -241,7 +243,7 @@ void Searcher::think(Move& result, Position& given) {
     }
   }
 
-  // 13. The expected reply, kept only when it is legal after the move.
+  // The expected reply, kept only when it is legal after the move.
   ponderMove = 0;
   if (mode != SearchMode::Ponder && ponderEnabled && iteration > 2 && score > -MateBound &&
       score < MateBound && result != 0) {
@@ -256,12 +258,12 @@ void Searcher::think(Move& result, Position& given) {
     pos.unmakeMove();
   }
 
-  // 14. A move that mates at once ends the game.
+  // A move that mates at once ends the game.
   if (score == MateScore - 2 && mode != SearchMode::Ponder) {
     ponderMove = 0;
     gameResult = pos.sideToMove == White ? GameResult::WhiteMates : GameResult::BlackMates;
   }
 
-  // 15.
+  // The statistics block goes into the log (UCI sends none).
   if (!underUci()) searchStats.printStatistics(pos, 0);
 }
