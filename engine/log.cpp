@@ -71,7 +71,10 @@ void Log::open() {
     return;
   }
 
-  const std::string& folder = settings.logFolder;
+  // The folder names a folder whether or not its text ends with a separator; an empty text is
+  // the working folder.
+  std::string folder = settings.logFolder;
+  if (!folder.empty() && !isSeparator(folder.back())) folder.push_back('/');
   // "%slog%05d.txt" must fit the name buffer: at most 243 characters of folder.
   if (folder.size() + strlen("log00000.txt") >= nameBufferSize) {
     output(owner, "I can't create a log file!\n");

@@ -225,7 +225,12 @@ void UCIProtocol::setPosition(char* const* tokens) {
   if (moves >= count) return;
   for (int i = moves + 1; i < count; ++i) {
     const Move move = parseUciMove(position, tokens[i]);
-    if (move == 0) continue;  // names no legal move: passed over
+    if (move == 0) {
+      // The moves after an illegal one would be played by the wrong side: the position stays
+      // as it stood before it.
+      output(engine, "info string Illegal move in position: %s\n", tokens[i]);
+      break;
+    }
     const Move one[1] = {move};
     position.makeMove(one, 0);
   }

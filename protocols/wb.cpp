@@ -286,8 +286,8 @@ void WBProtocol::ponderingCommand(const char* line, char** words, int count) {
       timeControl.updateMovesToGo(position.ply);
       uint32_t budget = timeControl.allotTime();
       timeControl.budget = budget != 0 ? budget : 1;
-      logMessage(engine, "Left time: %d Thinking time: %d\n", static_cast<int>(timeControl.ownTime),
-                 static_cast<int>(timeControl.budget));
+      logMessage(engine, "Left time: %u Thinking time: %u\n", timeControl.ownTime,
+                 timeControl.budget);
       searcher.mode = SearchMode::Think;
       memset(strMovDuranteBusqueda, 0, sizeof strMovDuranteBusqueda);
     } else {

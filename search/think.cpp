@@ -112,8 +112,8 @@ void Searcher::think(Move& result, Position& given) {
     }
     timeControl.budget = timeControl.allotTime();
     if (mode != SearchMode::Ponder) {
-      output(engine, "## (Think) Left time: %d Thinking time: %d\n",
-             static_cast<int>(timeControl.ownTime), static_cast<int>(timeControl.budget));
+      output(engine, "## (Think) Left time: %u Thinking time: %u\n", timeControl.ownTime,
+             timeControl.budget);
     }
   } else {
     timeControl.budget = 0;
@@ -228,7 +228,8 @@ void Searcher::think(Move& result, Position& given) {
       break;
     }
   }
-  if (d > lastIteration) iteration = d;
+  // A search that ran every iteration it was allowed ends with the last one searched.
+  if (d > lastIteration) iteration = lastIteration;
 
   // Never "no move" while the root has a legal one; only a WinBoard root draw answers with
   // its result alone.

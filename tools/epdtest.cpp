@@ -34,7 +34,8 @@ std::string comparableSan(std::string text) {
 }
 
 // The operands of every "bm" and every "am" operation of an EPD line: the operations follow the
-// four position fields, each an opcode, its operands (a quoted string is one operand) and ";".
+// four position fields (six when the line carries the halfmove and fullmove numbers, as the FEN
+// reader takes them), each an opcode, its operands (a quoted string is one operand) and ";".
 struct EpdMoves {
   bool hasBest = false;
   bool hasAvoid = false;
@@ -42,14 +43,36 @@ struct EpdMoves {
   std::vector<std::string> avoid;
 };
 
+// A field of digits alone: the halfmove clock or the fullmove number of a FEN; an opcode begins
+// with a letter.
+bool isNumberField(const char* at) {
+  const char* start = at;
+  while (*at >= '0' && *at <= '9') ++at;
+  return at != start && (*at == '\0' || isBlank(*at));
+}
+
+const char* skipField(const char* at) {
+  while (*at != '\0' && isBlank(*at)) ++at;
+  while (*at != '\0' && !isBlank(*at)) ++at;
+  return at;
+}
+
+const char* skipBlanks(const char* at) {
+  while (*at != '\0' && isBlank(*at)) ++at;
+  return at;
+}
+
 EpdMoves readEpdMoves(const char* line) {
   EpdMoves moves;
   const char* at = line;
   for (int field = 0; field < 4; ++field) {
-    while (*at != '\0' && isBlank(*at)) ++at;
+    at = skipBlanks(at);
     if (*at == '\0') return moves;
-    while (*at != '\0' && !isBlank(*at)) ++at;
+    at = skipField(at);
   }
+  // The halfmove clock and the fullmove number, when the line carries them (a lone number is
+  // taken as the clock, as the FEN reader takes it).
+  for (int field = 0; field < 2 && isNumberField(skipBlanks(at)); ++field) at = skipField(at);
   for (;;) {
     while (*at != '\0' && (isBlank(*at) || *at == ';')) ++at;
     if (*at == '\0') return moves;
@@ -161,10 +184,14 @@ void writeFormatted(FILE* file, const char* format, ...) {
   fflush(file);
 }
 
-// The two report names: the entered name up to its first "." (anywhere in it, folders
-// included), or the whole name, with the two suffixes.
+// The two report names: the entered name without the extension of its file name (the last "."
+// after the last "/" or "\\"), or the whole name when the file name has none, with the suffix.
 std::string reportName(const std::string& name, const char* suffix) {
-  return name.substr(0, name.find('.')) + suffix;
+  const size_t folderEnd = name.find_last_of("/\\");
+  const size_t fileStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+  const size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot >= fileStart;
+  return (hasExtension ? name.substr(0, dot) : name) + suffix;
 }
 
 }  // namespace
@@ -226,7 +253,7 @@ void ExtraProtocol::runEpdTest() {
     position.setFromFen(line.c_str());
     transpositionTable.clear();
     evalCache.clear();
-    output(engine, "\nPosition N\xA7 %d:\n", read);
+    output(engine, "\nPosition N\xC2\xBA %d:\n", read);  // "Nº", in UTF-8
     output(engine, "%s\n", line.c_str());
     timeControl.setFixedTime(static_cast<uint32_t>(timePerPosition));
     searcher.maxDepth = 40;  // a timed search; the search mode is left as it is

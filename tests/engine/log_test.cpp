@@ -95,14 +95,33 @@ TEST_F(LogTest, ExistingFilesAreNeverTouched) {
   expectHeader(readWholeFile(at("logs/log00002.txt")));
 }
 
-TEST_F(LogTest, FolderTextWithoutBackslashIsAPrefixInTheWorkingFolder) {
-  settings.logFolder = "logs";
-  Log log(&owner);
-  log.open();
-  ASSERT_TRUE(log.isOpen);
-  log.close();
-  EXPECT_TRUE(fileExists(at("logslog00000.txt")));
-  EXPECT_FALSE(folderExists(at("logs")));
+// The folder text names a folder with or without its closing separator, either separator; an
+// empty text is the working folder. No file is ever written beside the folder.
+TEST_F(LogTest, FolderTextNamesTheFolderWithOrWithoutItsSeparator) {
+  const struct {
+    std::string folder;
+    std::string file;  // where the first log goes, below the working folder
+  } cases[] = {
+      {"logs", "logs/log00000.txt"},
+      {"logs/", "logs/log00000.txt"},
+      {"deep\\er", "deep/er/log00000.txt"},
+      {"deep/est", "deep/est/log00000.txt"},
+      {dir.path() + "/absolute/logs", "absolute/logs/log00000.txt"},
+      {"", "log00000.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    settings.logFolder = c.folder;
+    Log log(&owner);
+    log.open();
+    ASSERT_TRUE(log.isOpen);
+    log.close();
+    EXPECT_TRUE(fileExists(at(c.file)));
+    expectHeader(readWholeFile(at(c.file)));
+  }
+  EXPECT_FALSE(fileExists(at("logslog00000.txt")));
+  EXPECT_FALSE(fileExists(at("deep/erlog00000.txt")));
+  EXPECT_FALSE(fileExists(at("absolute/logslog00000.txt")));
 }
 
 TEST_F(LogTest, NestedFolderIsCreatedLevelByLevel) {

@@ -127,10 +127,17 @@ TEST_F(UciBinary, PositionCommandsAndTheirDiagrams) {
   EXPECT_EQ(outputOf("position startpos moves e2e4\n"), afterE4);
   EXPECT_EQ(outputOf("position startpos\n"), "");
   EXPECT_EQ(outputOf("position\n"), "");
-  // A move that names no legal move is passed over; the next one is tried.
-  EXPECT_EQ(outputOf("position startpos moves e2e5 e2e4 e7e4\n"), afterE4);
   EXPECT_EQ(outputOf("position startpos moves\n"),
             outputOf("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"));
+  // The first move that is not legal ends the list: the position stands as before it, and one
+  // line names the move. Were the later moves played, the wrong side would make them.
+  const std::string startDiagram = outputOf("position startpos moves\n");
+  EXPECT_EQ(outputOf("position startpos moves e2e5 e2e4 e7e4\n"),
+            "info string Illegal move in position: e2e5\n" + startDiagram);
+  EXPECT_EQ(outputOf("position startpos moves e2e4 e7e4 d7d5\n"),
+            "info string Illegal move in position: e7e4\n" + std::string(afterE4));
+  EXPECT_EQ(outputOf("position startpos moves e2e4 0000 e7e5\n"),
+            "info string Illegal move in position: 0000\n" + std::string(afterE4));
   // A FEN, then moves: two diagrams.
   const std::string two = outputOf(
       "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4\n");

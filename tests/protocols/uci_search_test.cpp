@@ -273,6 +273,51 @@ TEST_F(UciSearch, EndOfInputAfterPonderhitLetsTheThinkRunOn) {
   EXPECT_GE(msSince(t), 1000);
 }
 
+// "go depth N" searches N iterations: a ponder move comes only from the third on.
+TEST_F(UciSearch, PonderMoveOnlyPastTheSecondIteration) {
+  for (int depth : {1, 2, 3, 4}) {
+    SCOPED_TRACE(depth);
+    ui.send("position startpos moves e2e4\ngo depth " + std::to_string(depth) + "\n");
+    const std::string reply = ui.bestmove(10000 * SlowFactor);
+    EXPECT_TRUE(legalReply("startpos moves e2e4", reply));
+    EXPECT_EQ(parseReply(reply).ponder.empty(), depth <= 2) << reply;
+  }
+}
+
+// Clocks and times beyond what the engine stores print as stored: the largest unsigned 32-bit
+// number of centiseconds, never a negative one.
+TEST_F(UciSearch, ClocksTooLargeToStorePrintAsStored) {
+  const struct {
+    const char* go;
+    const char* line;  // the time line, "#" for any number
+  } cases[] = {
+      {"go wtime 99999999999999999999 btime 99999999999999999999",
+       "## (Think) Left time: 4294967295 Thinking time: #"},
+      {"go movetime 1e400", "## (Think) Left time: 0 Thinking time: 4294967295"},
+      {"go wtime 429496729500 btime 1000 winc 99999999999999",
+       "## (Think) Left time: 4294967295 Thinking time: #"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.go);
+    ui.send(std::string("position startpos\n") + c.go + "\n");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ui.readUntil("## (Think)", lines, 5000 * SlowFactor));
+    const std::string& line = lines.back();
+    const std::string pattern = c.line;
+    const size_t hash = pattern.find('#', 3);
+    if (hash == std::string::npos) {
+      EXPECT_EQ(line, pattern);
+    } else {
+      EXPECT_EQ(line.substr(0, hash), pattern.substr(0, hash));
+      const std::string number = line.substr(hash);
+      EXPECT_FALSE(number.empty());
+      EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << line;
+    }
+    ui.send("stop\n");
+    EXPECT_TRUE(legalReply("startpos", ui.bestmove(5000 * SlowFactor)));
+  }
+}
+
 // Every clock and limit of the walk answers; none searches without end.
 TEST_F(UciSearch, GoArgumentsAlwaysAnswer) {
   const char* small = "fen 8/8/4k3/8/8/3K4/8/8 w - - 0 1";

@@ -126,12 +126,12 @@ inline void setTestPosition(const std::string& command) {
   }
   int m = 1;
   while (m < count && std::string(tokens[m]) != "moves") ++m;
+  // As the engine does: the moves up to the first one that is not legal.
   for (int i = m + 1; i < count; ++i) {
     const Move move = parseUciMove(position, tokens[i]);
-    if (move) {
-      const Move one[1] = {move};
-      position.makeMove(one, 0);
-    }
+    if (move == 0) break;
+    const Move one[1] = {move};
+    position.makeMove(one, 0);
   }
   freeTokens(tokens);
 }

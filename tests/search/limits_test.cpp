@@ -72,7 +72,7 @@ TEST_F(SearchTest, DepthsBeyondTheIterationRecordsRunFortyIterationsAtMost) {
     SCOPED_TRACE(depth);
     searcher.mode = SearchMode::Ponder;
     const ThinkOutcome out = thinkOn(drawn, depth);
-    EXPECT_EQ(out.iteration, 41u);
+    EXPECT_EQ(out.iteration, 40u);
     EXPECT_LT(out.nodes, 100000u);
     EXPECT_TRUE(isLegalRootMove(drawn, out.move));
   }
@@ -82,7 +82,7 @@ TEST_F(SearchTest, DepthsBeyondTheIterationRecordsRunFortyIterationsAtMost) {
   setFen(middlegame);
   timeControl.setFixedTime(100000);
   const ThinkOutcome capped = runThink(40);
-  EXPECT_EQ(capped.iteration, 4u);
+  EXPECT_EQ(capped.iteration, 3u);
   EXPECT_TRUE(isLegalRootMove(middlegame, capped.move));
 }
 
@@ -110,7 +110,7 @@ TEST_F(SearchTest, DepthLimitedSearchNeverStopsOnTime) {
   timeControl.setFixedTime(1);
   const ThinkOutcome out = runThink(5);
   EXPECT_FALSE(searcher.stop);
-  EXPECT_EQ(out.iteration, 6u);
+  EXPECT_EQ(out.iteration, 5u);
   EXPECT_EQ(timeControl.budget, 0u);
 }
 
@@ -118,7 +118,7 @@ TEST_F(SearchTest, StaleGameResultDoesNotShortenTheSearch) {
   setFen(middlegame);
   searcher.gameResult = GameResult::WhiteMates;
   const ThinkOutcome out = runThink(4);
-  EXPECT_EQ(out.iteration, 5u);
+  EXPECT_EQ(out.iteration, 4u);
   EXPECT_EQ(out.result, GameResult::None);
 }
 

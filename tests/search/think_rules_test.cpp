@@ -77,6 +77,33 @@ TEST_F(SearchTest, PonderMoveOnlyWhenPonderingDeepEnoughAndNoMate) {
   EXPECT_EQ(out.ponderMove, 0u);
 }
 
+// A search that runs every iteration its limit allows ends on the last one searched: the
+// ponder move (given only past iteration 2) and the resignation test (from iteration 6) read it.
+TEST_F(SearchTest, DepthLimitsEndOnTheLastIterationSearched) {
+  const char* const drawn = "k7/8/P7/8/8/8/8/K7 w - - 0 1";
+  const struct {
+    uint32_t maxDepth;
+    bool ponderMove;
+  } cases[] = {{1, false}, {2, false}, {3, true}, {5, true}, {40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxDepth);
+    emptyTables();
+    const ThinkOutcome out = thinkOn(drawn, c.maxDepth);
+    EXPECT_FALSE(searcher.stop);
+    EXPECT_EQ(out.iteration, c.maxDepth);
+    EXPECT_EQ(out.ponderMove != 0, c.ponderMove);
+  }
+  // A queen down: resigned after six iterations, not after five.
+  const char* const lost = "6k1/5ppp/8/8/8/3q4/5PPP/6K1 w - - 0 1";
+  for (uint32_t depth : {5u, 6u}) {
+    SCOPED_TRACE(depth);
+    const ThinkOutcome out = thinkOn(lost, depth);
+    ASSERT_LE(out.score, settings.resignValue);
+    timeControl.opponentTime = 20000;
+    EXPECT_EQ(searcher.shouldResign(), depth >= 6);
+  }
+}
+
 TEST_F(SearchTest, OnlyMoveIsAnsweredAtOnceUnlessPondering) {
   const char* const only = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
   ThinkOutcome out = thinkOn(only, 40);

@@ -131,7 +131,7 @@ TEST_F(EpdBinary, QuitDuringARunExitsAndLeavesWholeLines) {
   copySuite("bratko-kopec.epd", "part.epd", 3, 1);
   ASSERT_TRUE(engine.send("epdtest\npart.epd\n1\n"));
   ASSERT_TRUE(readUntil("Partial results: ", 30000));
-  ASSERT_TRUE(readUntil("Position N\xA7 2:", 30000));
+  ASSERT_TRUE(readUntil("Position N\xC2\xBA 2:", 30000));
   ASSERT_TRUE(engine.send("quit\n"));
   EXPECT_EQ(engine.waitExit(10000), 0);
 
@@ -151,7 +151,7 @@ TEST_F(EpdBinary, QuitDuringARunExitsAndLeavesWholeLines) {
 TEST_F(EpdBinary, TestsTypedDuringARunAreIgnored) {
   copySuite("bratko-kopec.epd", "two.epd", 2, 1);  // two positions that take their second
   ASSERT_TRUE(engine.send("epdtest\ntwo.epd\n1\n"));
-  ASSERT_TRUE(readUntil("Position N\xA7 1:", 30000));
+  ASSERT_TRUE(readUntil("Position N\xC2\xBA 1:", 30000));
   // Read by the running search; neither starts a run of its own (which would take the lines
   // after it as its file name and seconds).
   ASSERT_TRUE(engine.send("epdtest\nevaltest\ntwo.epd\n1\n"));

@@ -108,27 +108,45 @@ TEST_F(EpdDialogue, AnEmptySuiteGivesZeroFiguresAndNoNan) {
   EXPECT_TRUE(atStartPosition());
 }
 
-TEST_F(EpdDialogue, ReportNamesComeFromTheTextBeforeTheFirstDot) {
+// The reports go beside the suite, named after it without the extension of its own file name:
+// dots in the folders and a leading "./" stay in the name.
+TEST_F(EpdDialogue, ReportNamesCutOnlyTheExtensionOfTheFileName) {
   ASSERT_EQ(mkdir(dir.file("suites").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(dir.file("v1.2").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("dir.d").c_str(), 0755), 0);
   struct Case {
     std::string typed;
     std::string results;
     std::string notFound;
   };
   const Case cases[] = {
-      {"suites/plain", "suites/plain-results.txt", "suites/plain-notfound.epd"},
-      {"suites/two.dots.epd", "suites/two-results.txt", "suites/two-notfound.epd"},
-      {"v1.2/inner.epd", "v1-results.txt", "v1-notfound.epd"},  // cut inside the folder
-      {".hidden", "-results.txt", "-notfound.epd"},
+      {"bk.epd", "bk-results.txt", "bk-notfound.epd"},
+      {"./x.epd", "x-results.txt", "x-notfound.epd"},
+      {"dir.d/x.epd", "dir.d/x-results.txt", "dir.d/x-notfound.epd"},
+      {"dir.d/plain", "dir.d/plain-results.txt", "dir.d/plain-notfound.epd"},
+      {"dir.d\\back.epd", "dir.d/back-results.txt", "dir.d/back-notfound.epd"},
+      {"noext", "noext-results.txt", "noext-notfound.epd"},
+      {"suites/two.dots.epd", "suites/two.dots-results.txt", "suites/two.dots-notfound.epd"},
+      {".hidden", "-results.txt", "-notfound.epd"},  // the whole file name is its extension
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    ASSERT_TRUE(writeWholeFile(dir.file(c.typed), ""));
+    std::string onDisk = c.typed;
+    if (onDisk.find('\\') != std::string::npos) onDisk.replace(onDisk.find('\\'), 1, "/");
+    ASSERT_TRUE(writeWholeFile(dir.file(onDisk), ""));
     runCommand("epdtest\n", c.typed + "\n1\n");
     EXPECT_EQ(withoutFigures(readWholeFile(dir.file(c.results))), emptyRunReport(c.typed, "1"));
     EXPECT_TRUE(fileExists(dir.file(c.notFound)));
   }
+  // Nothing written anywhere else: no report named after a cut folder name.
+  EXPECT_EQ(folderEntries(),
+            (std::vector<std::string>{"-notfound.epd", "-results.txt", ".hidden", "bk-notfound.epd",
+                                      "bk-results.txt", "bk.epd", "dir.d", "noext",
+                                      "noext-notfound.epd", "noext-results.txt", "suites",
+                                      "x-notfound.epd", "x-results.txt", "x.epd"}));
+  EXPECT_EQ(folderEntries("dir.d"),
+            (std::vector<std::string>{"back-notfound.epd", "back-results.txt", "back.epd", "plain",
+                                      "plain-notfound.epd", "plain-results.txt", "x-notfound.epd",
+                                      "x-results.txt", "x.epd"}));
 }
 
 TEST_F(EpdDialogue, NamesOfAnyLength) {

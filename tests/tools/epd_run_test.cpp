@@ -71,11 +71,11 @@ TEST_F(EpdRun, ThreeLineSuiteReportsByteForByte) {
 
   // The console, piece by piece in its order.
   std::vector<std::string> expected = {"EPD Filename: Seconds per position: ",
-                                       "\nPosition N\xA7 1:\n" + lines[0] + "\n",
+                                       "\nPosition N\xC2\xBA 1:\n" + lines[0] + "\n",
                                        "Solution FOUND\nPartial results: 1/1\n",
-                                       "\nPosition N\xA7 2:\n" + lines[1] + "\n",
+                                       "\nPosition N\xC2\xBA 2:\n" + lines[1] + "\n",
                                        "Solution NOT FOUND\nPartial results: 1/2\n",
-                                       "\nPosition N\xA7 3:\n" + lines[2] + "\n",
+                                       "\nPosition N\xC2\xBA 3:\n" + lines[2] + "\n",
                                        "Solution NOT FOUND\nPartial results: 1/3\n",
                                        "\nFINAL RESULTS:\n---------------\n\n"
                                        "Found positions            -> 1 (33.333336%)\n"
@@ -136,7 +136,7 @@ TEST_F(EpdRun, EdgesOfASuite) {
   EXPECT_NE(printed.find("Partial results: 3/4\n"
                          "FEN error: There isn't white king\n"
                          "FEN error: There isn't black king\n"
-                         "\nPosition N\xA7 5:\n\n"),
+                         "\nPosition N\xC2\xBA 5:\n\n"),
             std::string::npos)
       << printed;
   EXPECT_EQ(readWholeFile(dir.file("edges-notfound.epd")),
@@ -196,6 +196,44 @@ TEST_F(EpdRun, NoTimePassingGivesARateOfZero) {
                                                     "NPS:            0\n")))
       << results;
   EXPECT_NE(printed.find("Total time                 -> 0.000000 seg.\n\n"), std::string::npos);
+}
+
+TEST_F(EpdRun, LinesWithMoveNumbersAreSolvedInARun) {
+  const std::vector<std::string> lines = {
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 bm Ra8#;",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - hmvc 0; fmvn 1; bm Ra8#;",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 am Ra8#; id \"avoid the mate\";",
+  };
+  ASSERT_TRUE(
+      writeWholeFile(dir.file("numbers.epd"), lines[0] + "\n" + lines[1] + "\n" + lines[2]));
+  const std::string printed = runCommand("epdtest\n", "numbers.epd\n1\n");
+  EXPECT_EQ(withoutFigures(readWholeFile(dir.file("numbers-results.txt"))),
+            header("numbers.epd", 1) + block(lines[0], "Ra8#", true) +
+                block(lines[1], "Ra8#", true) + block(lines[2], "Ra8#", false) +
+                finalBlock(3, "2 (66.67%)", "1 (33.33%)"));
+  EXPECT_EQ(readWholeFile(dir.file("numbers-notfound.epd")), lines[2] + "\n");
+  EXPECT_NE(printed.find("Partial results: 2/3\n"), std::string::npos) << printed;
+}
+
+// "Depth:" is the last iteration searched: every iteration a limit allows, all 40 of a timed
+// search that the clock never ends (it stands still here).
+TEST_F(EpdRun, DepthIsTheLastIterationSearched) {
+  const std::string drawn = "k7/8/P7/8/8/8/8/K7 w - - bm Kb2;";
+  ASSERT_TRUE(writeWholeFile(dir.file("drawn.epd"), drawn + "\n"));
+  for (uint32_t cap : {1u, 2u, 5u, 0u}) {
+    SCOPED_TRACE(cap);
+    ASSERT_TRUE(writeWholeFile(dir.file("drawn-results.txt"), ""));
+    searcher.depthCap = cap;
+    {
+      ClockHold hold(5000);
+      runCommand("epdtest\n", "drawn.epd\n1\n");
+    }
+    searcher.depthCap = 0;
+    const std::string results = readWholeFile(dir.file("drawn-results.txt"));
+    std::smatch depth;
+    ASSERT_TRUE(std::regex_search(results, depth, std::regex(" Depth: ([0-9]+) "))) << results;
+    EXPECT_EQ(depth[1].str(), std::to_string(cap == 0 ? 40 : cap));
+  }
 }
 
 TEST_F(EpdRun, SummedStatisticsGoIntoTheLog) {

@@ -118,6 +118,52 @@ TEST(EpdSolution, TableOfCases) {
   }
 }
 
+// The same positions in the forms suites are published in: four position fields, six (the FEN's
+// halfmove and fullmove numbers), and the numbers as "hmvc" and "fmvn" operations before or after
+// the move operation. "@" stands for the move operation, "bm Ra8#" or "am Ra8#".
+TEST(EpdSolution, LinesWithMoveNumbersAreJudgedAsLinesWithout) {
+  initBoardOnce();
+  const char* const forms[] = {
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - @;",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 @;",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 12 40 @; id \"six fields\";",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 @",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - hmvc 0; fmvn 1; @;",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - @; hmvc 0; fmvn 1;",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 hmvc 0; @; fmvn 1;",
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1  w  -  -  0  1  @ ;",
+  };
+  const struct {
+    const char* operation;
+    const char* move;
+    bool solves;
+  } cases[] = {
+      {"bm Ra8#", "a1a8", true},
+      {"bm Ra8#", "g1f1", false},
+      {"am Ra8#", "a1a8", false},
+      {"am Ra8#", "g1f1", true},
+  };
+  for (const char* form : forms) {
+    for (const auto& c : cases) {
+      std::string line = form;
+      line.replace(line.find('@'), 1, c.operation);
+      SCOPED_TRACE(line + " with " + c.move);
+      position.setFromFen(line.c_str());
+      const Move move = parseCoordinateMove(position, c.move);
+      ASSERT_NE(move, 0u);
+      EXPECT_EQ(ExtraProtocol::checkEpdSolution(position, line.c_str(), move), c.solves);
+    }
+  }
+  // A lone number in the fifth field is the halfmove clock, as the FEN reader takes it; a field
+  // that is not all digits is an opcode, and its operands are no move operation.
+  position.setFromFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 bm Ra8#;");
+  const Move mate = parseCoordinateMove(position, "a1a8");
+  EXPECT_TRUE(ExtraProtocol::checkEpdSolution(position,
+                                              "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 bm Ra8#;", mate));
+  EXPECT_FALSE(ExtraProtocol::checkEpdSolution(
+      position, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0x1 bm Ra8#;", mate));
+}
+
 // Every "bm" operand of the Bratko-Kopec suite is exactly what the engine writes for one legal
 // move of its position, check marks included.
 TEST(EpdSolution, BratkoKopecOperandsAreTheEnginesSan) {
