@@ -54,6 +54,7 @@ int32_t Searcher::quiesce(int32_t alpha, int32_t beta, int32_t ply, bool checkRe
       continue;
     }
     pos.makeMove(moves, index);
+    evalCache.prefetch(pos.hashKey);  // the child's stand pat looks it up first
     if (moverInCheck(pos)) {
       pos.unmakeMove();
       continue;

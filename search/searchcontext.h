@@ -5,6 +5,8 @@
 
 #include "board/position.h"
 #include "engine/engine.h"
+#include "eval/evalcache.h"
+#include "search/transposition.h"
 
 namespace searchContext {
 
@@ -36,6 +38,15 @@ inline bool pawnOnSeventh(const Position& pos, uint32_t square) {
   const uint32_t piece = pos.board[square];
   return (piece == WhitePawn && square >= 8 && square <= 15) ||
          (piece == BlackPawn && square >= 48 && square <= 55);
+}
+
+// Requests from memory the entries a node entered by the move just made looks up first: the
+// transposition bucket (a full-width node) and the evaluation cache entry (a quiescence node's
+// stand pat). The loads then overlap the legality test and the node's first steps instead of
+// stalling its probe. A hint to the processor only: no table changes.
+inline void prefetchChildEntries(const Position& pos) {
+  transpositionTable.prefetch(pos.hashKey);
+  evalCache.prefetch(pos.hashKey);
 }
 
 constexpr int32_t MateScore = 32767;
