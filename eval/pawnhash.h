@@ -37,7 +37,7 @@ struct PawnHash {
   // slot gives that remainder without a division.
   PawnHashEntry& entryFor(uint64_t key) { return entries[slot.of(static_cast<uint32_t>(key))]; }
   // Asks the processor to fetch the key's entry into the cache ahead of its probe.
-  void prefetch(uint64_t key) const {
+  [[gnu::always_inline]] void prefetch(uint64_t key) const {
     __builtin_prefetch(&entries[slot.of(static_cast<uint32_t>(key))]);
   }
 

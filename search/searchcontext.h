@@ -43,8 +43,10 @@ inline bool pawnOnSeventh(const Position& pos, uint32_t square) {
 // Requests from memory the entries a node entered by the move just made looks up first: the
 // transposition bucket (a full-width node) and the evaluation cache entry (a quiescence node's
 // stand pat). The loads then overlap the legality test and the node's first steps instead of
-// stalling its probe. A hint to the processor only: no table changes.
-inline void prefetchChildEntries(const Position& pos) {
+// stalling its probe. A hint to the processor only: no table changes. (GCC counts a function
+// that only prefetches as free of effects and drops calls to it unless it is inlined first,
+// hence always_inline here and on the tables' prefetch.)
+[[gnu::always_inline]] inline void prefetchChildEntries(const Position& pos) {
   transpositionTable.prefetch(pos.hashKey);
   evalCache.prefetch(pos.hashKey);
 }

@@ -103,7 +103,7 @@ struct TranspositionTable {
   }
   // Asks the processor to fetch the key's bucket into the cache ahead of its probe (nothing
   // before the first allocate).
-  void prefetch(uint64_t key) const {
+  [[gnu::always_inline]] void prefetch(uint64_t key) const {
     if (entries) __builtin_prefetch(&bucketFor(key));
   }
 };
