@@ -19,9 +19,9 @@ static_assert(tableEntryCount(0, 16) == 2, "never a single entry");
 
 // x % divisor for any 32-bit x, the divisor fixed when a table is sized (its count - 1). A
 // hardware division costs tens of cycles on every probe; this takes two multiplications with a
-// 64-bit reciprocal, ceil(2^64 / divisor): the low 64 bits of reciprocal * x are the fraction
-// x / divisor - floor(x / divisor) in 64 fractional bits, and multiplying that fraction by the
-// divisor, keeping the high word, gives the remainder. For 32-bit x and divisor the result is
+// 64-bit reciprocal, ceil(2^64 / divisor): the low 64 bits of reciprocal * x hold the fractional
+// part of x / divisor (rounded up, in 64 binary places), and that fraction times the divisor,
+// its high word kept, is the remainder. For 32-bit x and divisor the result is
 // exact (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019).
 class RemainderBy {
  public:
