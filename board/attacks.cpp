@@ -90,65 +90,33 @@ bool Position::isPinnedToBlackKing(int square) const {
                     pb[WhiteBishop] | pb[WhiteQueen]);
 }
 
+namespace {
+
+// By the direction (1..8) from the target through the removed square: the ray beyond the
+// removed square and whether it runs toward higher square numbers. Even directions are files
+// and ranks, odd ones diagonals. Tables instead of a switch: the direction changes from call to
+// call and a switch on it is a jump the processor often guesses wrong.
+const Bitboard* const rayBeyond[9] = {nullptr,      northEastRay, eastRay,
+                                      southEastRay, southRay,     southWestRay,
+                                      westRay,      northWestRay, northRay};
+constexpr bool rayUpward[9] = {false, false, true, true, true, true, false, false, false};
+
+}  // namespace
+
 Bitboard Position::addXrayAttackers(Bitboard attackers, int removedSquare, int targetSquare) const {
   const int r = removedSquare;
   const int t = targetSquare;
   if (r == t) return attackers;
-  // The line from the target through the removed square, continued beyond it.
-  Bitboard beyond;
-  bool straight;
-  bool upward;  // the ray runs toward higher square numbers
-  switch (direction[t][r]) {
-    case 1:
-      beyond = northEastRay[r];
-      straight = false;
-      upward = false;
-      break;
-    case 2:
-      beyond = eastRay[r];
-      straight = true;
-      upward = true;
-      break;
-    case 3:
-      beyond = southEastRay[r];
-      straight = false;
-      upward = true;
-      break;
-    case 4:
-      beyond = southRay[r];
-      straight = true;
-      upward = true;
-      break;
-    case 5:
-      beyond = southWestRay[r];
-      straight = false;
-      upward = true;
-      break;
-    case 6:
-      beyond = westRay[r];
-      straight = true;
-      upward = false;
-      break;
-    case 7:
-      beyond = northWestRay[r];
-      straight = false;
-      upward = false;
-      break;
-    case 8:
-      beyond = northRay[r];
-      straight = true;
-      upward = false;
-      break;
-    default: return attackers;
-  }
-  Bitboard hit = beyond & (occupiedWhite | occupiedBlack);
+  const uint32_t d = direction[t][r];
+  if (d - 1 >= 8) return attackers;  // no common line
+  // The line from the target through the removed square, continued beyond it: its first man
+  // joins the attackers when it slides along that line (rook or queen on a file or rank, bishop
+  // or queen on a diagonal; their codes run WhiteRook..BlackQueen and WhiteQueen..BlackBishop).
+  const Bitboard hit = rayBeyond[d][r] & (occupiedWhite | occupiedBlack);
   if (!hit) return attackers;
-  const int s = upward ? lowestSquare(hit) : highestSquare(hit);
-  const uint32_t code = board[s];
-  if (straight ? (code >= WhiteRook && code <= BlackQueen)
-               : (code >= WhiteQueen && code <= BlackBishop)) {
-    attackers |= setMask[s];
-  }
+  const int s = rayUpward[d] ? lowestSquare(hit) : highestSquare(hit);
+  const uint32_t firstSlider = (d & 1) ? WhiteQueen : WhiteRook;
+  if (static_cast<uint32_t>(board[s]) - firstSlider < 4) attackers |= setMask[s];
   return attackers;
 }
 

@@ -1,17 +1,22 @@
 #pragma once
-// Bit operations on square sets, the one place every subsystem takes them from. The build
-// targets plain x86-64, where the compiler's population-count builtin is a library call: the
-// count here is the inline parallel count instead. The others map to single instructions.
+// Bit operations on square sets, the one place every subsystem takes them from. Built with the
+// population-count instruction (the x86-64 default, see BRENVO_POPCNT in CMakeLists.txt) the
+// count is that one instruction; otherwise, where the compiler's builtin would be a library
+// call, it is the inline parallel count. The others map to single instructions.
 #include <cstdint>
 
 #include "board/types.h"
 
 // Number of squares in the set.
 inline int popCount(Bitboard set) {
+#ifdef __POPCNT__
+  return __builtin_popcountll(set);
+#else
   set = set - ((set >> 1) & 0x5555555555555555ull);
   set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
   set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<int>((set * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 // Lowest and highest square of a non-empty set.

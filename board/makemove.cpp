@@ -221,13 +221,16 @@ void Position::unmakeNullMove() {
 }
 
 void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
-  const Move m = moves[index];
+  undoStack[ply & UndoStackMask].hashKey = hashKey;
+  hashKey = hashKeyAfter(moves[index]);
+}
+
+uint64_t Position::hashKeyAfter(Move m) const {
   const uint32_t from = Origen(m), to = Destino(m), promo = Promocion(m);
   const uint32_t ep = AlPaso(m), castle = Enroque(m);
   const uint32_t p = board[from];
   const uint64_t(*psk)[64] = pieceSquareKeys;
 
-  undoStack[ply & UndoStackMask].hashKey = hashKey;
   uint64_t key = ~hashKey;
 
   const uint32_t oldRights = castlingRightsIndex(castling);
@@ -271,5 +274,5 @@ void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
     }
     default: key ^= psk[p][from] ^ psk[p][to]; break;
   }
-  hashKey = key;
+  return key;
 }

@@ -100,6 +100,9 @@ struct Position {
   void makeNullMove();
   void unmakeNullMove();
   void makeMoveHashOnly(const Move* moves, int32_t index);
+  // The hash key the position has after the move (the one makeMove would give), the position
+  // unchanged.
+  uint64_t hashKeyAfter(Move move) const;
   void makeSpecialMove(Move move);    // promotions, en passant, castling (called by makeMove)
   void unmakeSpecialMove(Move move);  // their take-back (called by unmakeMove)
 

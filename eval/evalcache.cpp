@@ -1,26 +1,29 @@
 #include "eval/evalcache.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "eval/tablesize.h"
+#include "platform/tablememory.h"
 
 void EvalCache::release() {
-  std::free(entries);
+  releaseTableMemory(entries);
   entries = nullptr;
   count = 0;
+  slot = RemainderBy();
 }
 
 void EvalCache::allocate() {
   release();
   count = tableEntryCount(settings.evalHashMB, entryBytes);
-  entries = static_cast<EvalCacheEntry*>(std::malloc(size_t(count) * sizeof(EvalCacheEntry)));
+  entries = static_cast<EvalCacheEntry*>(
+      allocateTableMemory(size_t(count) * sizeof(EvalCacheEntry), false));
   if (entries == nullptr) {
     logMessage(engine, "Problem creating evaluation hash table!\n");
     shutdownEngine(1);
   }
+  slot = RemainderBy(count - 1);
   logMessage(engine, "Allocated %u ehash entries = %llu bytes\n", count,
              static_cast<unsigned long long>(count) * entryBytes);
   clear();

@@ -2,6 +2,7 @@
 // The evaluation cache: the final score of positions already evaluated, by hash key.
 #include <cstdint>
 
+#include "eval/tablesize.h"
 #include "search/searcher.h"
 
 struct EvalCacheEntry {
@@ -12,6 +13,7 @@ struct EvalCacheEntry {
 struct EvalCache {
   EvalCacheEntry* entries = nullptr;  // no array until the first allocate
   uint32_t count = 0;                 // a power of two, at least 2 once allocated
+  RemainderBy slot;                   // x % (count - 1) for the entry index, set by allocate
 
   static constexpr uint32_t entryBytes = 16;
 
@@ -21,9 +23,12 @@ struct EvalCache {
   // Every entry's key and score to 0.
   void clear();
 
-  // Entry of a key: low 32 bits MOD (count - 1), so the last entry is never addressed.
-  EvalCacheEntry& entryFor(uint64_t key) {
-    return entries[static_cast<uint32_t>(key) % (count - 1)];
+  // Entry of a key: low 32 bits MOD (count - 1), so the last entry is never addressed;
+  // slot gives that remainder without a division.
+  EvalCacheEntry& entryFor(uint64_t key) { return entries[slot.of(static_cast<uint32_t>(key))]; }
+  // Asks the processor to fetch the key's entry into the cache ahead of its probe.
+  [[gnu::always_inline]] void prefetch(uint64_t key) const {
+    __builtin_prefetch(&entries[slot.of(static_cast<uint32_t>(key))]);
   }
 
   // Look-up; on a hit sets score and returns true. Counts probes and hits.

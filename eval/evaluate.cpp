@@ -272,7 +272,9 @@ int32_t bishopSafeMobility(const Position& pos, int square) {
 }
 
 int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
-  // A position already evaluated answers at once.
+  // A position already evaluated answers at once. The pawn entry is requested first, so that
+  // on a miss its load overlaps the cache probe and the material terms before it is read.
+  pawnHash.prefetch(pos.pawnKey);
   {
     int32_t cached;
     if (evalCache.probe(pos.hashKey, cached)) return cached;

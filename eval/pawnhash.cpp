@@ -1,26 +1,29 @@
 #include "eval/pawnhash.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "eval/tablesize.h"
+#include "platform/tablememory.h"
 
 void PawnHash::release() {
-  std::free(entries);
+  releaseTableMemory(entries);
   entries = nullptr;
   count = 0;
+  slot = RemainderBy();
 }
 
 void PawnHash::allocate() {
   release();
   count = tableEntryCount(settings.pawnHashMB, entryBytes);
-  entries = static_cast<PawnHashEntry*>(std::malloc(size_t(count) * sizeof(PawnHashEntry)));
+  entries = static_cast<PawnHashEntry*>(
+      allocateTableMemory(size_t(count) * sizeof(PawnHashEntry), false));
   if (entries == nullptr) {
     logMessage(engine, "Problem creating pawn hash table!\n");
     shutdownEngine(1);
   }
+  slot = RemainderBy(count - 1);
   logMessage(engine, "Allocated %u phash entries = %llu bytes\n", count,
              static_cast<unsigned long long>(count) * entryBytes);
   clear();

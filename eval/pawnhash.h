@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "eval/tablesize.h"
 #include "search/searcher.h"
 
 // Per-file arrays have ten places indexed by file + 1 (a-file 1 ... h-file 8); places 0 and 9
@@ -22,6 +23,7 @@ static_assert(sizeof(PawnHashEntry) == 72, "pawn hash entries are 72 bytes");
 struct PawnHash {
   PawnHashEntry* entries = nullptr;  // no array until the first allocate
   uint32_t count = 0;                // a power of two, at least 2 once allocated
+  RemainderBy slot;                  // x % (count - 1) for the entry index, set by allocate
 
   static constexpr uint32_t entryBytes = 72;
 
@@ -31,9 +33,12 @@ struct PawnHash {
   // Every entry to 0 (no command reaches it; allocate empties the table).
   void clear();
 
-  // Entry of a pawn key: low 32 bits MOD (count - 1), so the last entry is never addressed.
-  PawnHashEntry& entryFor(uint64_t key) {
-    return entries[static_cast<uint32_t>(key) % (count - 1)];
+  // Entry of a pawn key: low 32 bits MOD (count - 1), so the last entry is never addressed;
+  // slot gives that remainder without a division.
+  PawnHashEntry& entryFor(uint64_t key) { return entries[slot.of(static_cast<uint32_t>(key))]; }
+  // Asks the processor to fetch the key's entry into the cache ahead of its probe.
+  [[gnu::always_inline]] void prefetch(uint64_t key) const {
+    __builtin_prefetch(&entries[slot.of(static_cast<uint32_t>(key))]);
   }
 
   // The key's entry; hit tells whether it holds that key. Counts probes and hits. On a miss the

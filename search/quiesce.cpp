@@ -39,6 +39,9 @@ int32_t Searcher::quiesce(int32_t alpha, int32_t beta, int32_t ply, bool checkRe
   pos.generateCaptures(moves);
   const int32_t count = static_cast<int32_t>(pos.moveCount);
   if (count == 0) return standPat;
+  // Each child's stand pat first looks up its evaluation-cache entry: requested now, the loads
+  // overlap the exchange evaluations of the ordering.
+  for (int32_t i = 0; i < count; ++i) evalCache.prefetch(pos.hashKeyAfter(moves[i]));
   orderMoves(moves, scores, exchange, count, 0, ply);
 
   int32_t movesSearched = 0;

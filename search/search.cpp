@@ -105,6 +105,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
     const int32_t nullDepth = depth - reduction - 16;
     pos.makeNullMove();
+    prefetchChildEntries(pos, nullDepth);
     const int32_t v = nullDepth < 16 ? -quiesce(-beta, 1 - beta, ply + 1, true)
                                      : -search(-beta, 1 - beta, nullDepth, ply + 1, false, false);
     pos.unmakeNullMove();
@@ -155,6 +156,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
   int32_t index;
   while (pickNextMove(move, index, moves, scores, count) != 0) {
     pos.makeMove(moves, index);
+    prefetchChildEntries(pos, depth - 16);
     if (!inCheck && moverInCheck(pos)) {
       searchStats.nodes++;
       pos.unmakeMove();

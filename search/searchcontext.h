@@ -5,6 +5,8 @@
 
 #include "board/position.h"
 #include "engine/engine.h"
+#include "eval/evalcache.h"
+#include "search/transposition.h"
 
 namespace searchContext {
 
@@ -36,6 +38,20 @@ inline bool pawnOnSeventh(const Position& pos, uint32_t square) {
   const uint32_t piece = pos.board[square];
   return (piece == WhitePawn && square >= 8 && square <= 15) ||
          (piece == BlackPawn && square >= 48 && square <= 55);
+}
+
+// Requests from memory the entries a node entered by the move just made looks up first: the
+// transposition bucket (a full-width node) and the evaluation cache entry (a quiescence node's
+// stand pat). The loads then overlap the legality test and the node's first steps instead of
+// stalling its probe. A hint to the processor only: no table changes. childDepth is the depth
+// the child gets before extensions and reductions (the node's depth - 16 after a move); those
+// stay within one ply either way, and a child below 16 is a quiescence node, so each entry is
+// asked for only where the child may read it. (GCC counts a function that only prefetches as
+// free of effects and drops calls to it unless it is inlined first, hence always_inline here and
+// on the tables' prefetch.)
+[[gnu::always_inline]] inline void prefetchChildEntries(const Position& pos, int32_t childDepth) {
+  if (childDepth >= 16) transpositionTable.prefetch(pos.hashKey);
+  if (childDepth < 32) evalCache.prefetch(pos.hashKey);
 }
 
 constexpr int32_t MateScore = 32767;

@@ -1,7 +1,6 @@
 #include "search/transposition.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -19,13 +18,14 @@ uint32_t TranspositionTable::bucketCountFor(uint32_t hashMB) {
 }
 
 void TranspositionTable::allocate() {
-  std::free(entries);
+  releaseTableMemory(entries);
   entries = nullptr;
   bucketCount = 0;
 
   const uint32_t count = bucketCountFor(settings.hashMB);
   const size_t bytes = static_cast<size_t>(count) * sizeof(HashEntry);
-  entries = static_cast<HashEntry*>(std::malloc(bytes));
+  // Huge pages where the system has them: the probes land anywhere in the table.
+  entries = static_cast<HashEntry*>(allocateTableMemory(bytes, true));
   if (!entries) {
     logMessage(engine, "Problem creating main hash table!\n");
     shutdownEngine(1);

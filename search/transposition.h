@@ -2,10 +2,10 @@
 // The transposition table: buckets of two slots (depth-preferred and always-replace) keyed by the
 // position's hash key, each slot holding the best move and a packed info word.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "board/types.h"
+#include "platform/tablememory.h"
 
 struct Position;
 
@@ -59,7 +59,7 @@ struct TranspositionTable {
   uint32_t ageCount[7] = {};     // depth-preferred slots by stored age 1..7 (index age - 1)
 
   TranspositionTable() = default;
-  ~TranspositionTable() { std::free(entries); }  // releases the array at exit
+  ~TranspositionTable() { releaseTableMemory(entries); }  // releases the array at exit
   TranspositionTable(const TranspositionTable&) = delete;
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
@@ -100,6 +100,11 @@ struct TranspositionTable {
   }
   const HashEntry& bucketFor(uint64_t key) const {
     return entries[static_cast<uint32_t>(key) & (bucketCount - 1)];
+  }
+  // Asks the processor to fetch the key's bucket into the cache ahead of its probe (nothing
+  // before the first allocate).
+  [[gnu::always_inline]] void prefetch(uint64_t key) const {
+    if (entries) __builtin_prefetch(&bucketFor(key));
   }
 };
 

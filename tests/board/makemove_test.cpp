@@ -26,6 +26,8 @@ void checkMove(Position& pos, Move m, bool keep) {
   const Snapshot before(pos);
   const Move list[1] = {m};
   const uint64_t key = pos.hashKey;
+  const uint64_t keyAfter = pos.hashKeyAfter(m);
+  ASSERT_EQ(pos.hashKey, key);
   pos.makeMoveHashOnly(list, 0);
   const uint64_t hashOnlyKey = pos.hashKey;
   ASSERT_EQ(std::memcmp(Snapshot(pos).head, before.head, sizeof(before.head)), 0)
@@ -36,6 +38,7 @@ void checkMove(Position& pos, Move m, bool keep) {
   pos.makeMove(list, 0);
   ASSERT_TRUE(isConsistent(pos)) << "move " << std::hex << m;
   ASSERT_EQ(hashOnlyKey, pos.hashKey) << "hash-only key, move " << std::hex << m;
+  ASSERT_EQ(keyAfter, pos.hashKey) << "key after, move " << std::hex << m;
   ASSERT_EQ(pos.ply, ply + 1);
   ASSERT_EQ(pos.sideToMove, side ^ 1);
   if (keep) return;

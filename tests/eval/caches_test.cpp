@@ -176,6 +176,18 @@ TEST_F(Caches, IndexIsTheLowWordModCountMinusOne) {
   EXPECT_EQ(pawnHash.entries[pawnHash.count - 1].pawnKey, 0u);
 }
 
+// Both arrays start on a cache line, so no 16-byte evaluation entry spans two lines.
+TEST_F(Caches, ArraysStartOnACacheLine) {
+  for (uint32_t megabytes : {1u, 3u}) {
+    settings.evalHashMB = megabytes;
+    settings.pawnHashMB = megabytes;
+    evalCache.allocate();
+    pawnHash.allocate();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(evalCache.entries) % 64, 0u) << megabytes << " MB";
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pawnHash.entries) % 64, 0u) << megabytes << " MB";
+  }
+}
+
 TEST_F(Caches, HitOnlyOnTheFull64BitKey) {
   settings.evalHashMB = 1;
   settings.pawnHashMB = 1;

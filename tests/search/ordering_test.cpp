@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,45 @@ TEST(PickNextMove, EmptyTakenTiesAndTheTakenMark) {
   EXPECT_EQ(index, NoIndex);
   int32_t below[2] = {-1000001, TakenScore};  // nothing above the mark is left
   EXPECT_EQ(s.pickNextMove(m, index, list, below, 2), 0u);
+}
+
+// The order of the lists against a plain reading of the rule (the first index with the highest
+// score above TakenScore), for every length up to 70 and many ties, marks and scores below the
+// mark.
+TEST(PickNextMove, OrderOfRandomListsFollowsTheRule) {
+  Searcher& s = searcher;
+  std::mt19937 random(1234);
+  Move list[70];
+  for (int32_t i = 0; i < 70; ++i) list[i] = Move(100 + i);
+  const int32_t values[] = {TakenScore - 1, TakenScore,       -5, 0, 0, 3, 3, 7,
+                            CaptureBonus,   HashMoveBonus + 1};
+  for (int round = 0; round < 3000; ++round) {
+    const int32_t count = round % 71;
+    int32_t scores[70];
+    int32_t reference[70];
+    for (int32_t i = 0; i < count; ++i) {
+      scores[i] = round % 3 == 0 ? int32_t(random() % 50) - 20 : values[random() % 10];
+      reference[i] = scores[i];
+    }
+    for (;;) {
+      int32_t expected = NoIndex;
+      for (int32_t i = 0; i < count; ++i)
+        if (reference[i] > TakenScore &&
+            (expected == NoIndex || reference[i] > reference[expected]))
+          expected = i;
+      Move m = 1;
+      int32_t index = 0;
+      const Move got = s.pickNextMove(m, index, list, scores, count);
+      ASSERT_EQ(index, expected) << "round " << round;
+      if (expected == NoIndex) {
+        ASSERT_EQ(got, 0u);
+        break;
+      }
+      ASSERT_EQ(got, list[expected]);
+      reference[expected] = TakenScore;
+      for (int32_t i = 0; i < count; ++i) ASSERT_EQ(scores[i], reference[i]);
+    }
+  }
 }
 
 class HelperTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -61,6 +62,9 @@ TEST(TranspositionSizes, BucketCountsAndLogLines) {
     table.allocate();
     EXPECT_EQ(table.bucketCount, c.buckets) << c.hashMB;
     EXPECT_EQ(log.textSinceStart(), c.logLine) << c.hashMB;
+    // No bucket spans two cache lines; from one huge page on the table starts on one.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(table.entries);
+    EXPECT_EQ(start % (c.hashMB >= 2 ? HugePageBytes : CacheLineBytes), 0u) << c.hashMB;
   }
   settings.hashMB = 1;
 }
