@@ -22,13 +22,15 @@ namespace attackDetail {
 // and ranks, odd ones diagonals. Tables instead of a switch: the direction changes from call to
 // call and a switch on it is a jump the processor often guesses wrong.
 inline const Bitboard* const rayBeyond[9] = {nullptr,      northEastRay, eastRay,
-                                      southEastRay, southRay,     southWestRay,
-                                      westRay,      northWestRay, northRay};
+                                             southEastRay, southRay,     southWestRay,
+                                             westRay,      northWestRay, northRay};
 inline constexpr bool rayUpward[9] = {false, false, true, true, true, true, false, false, false};
 
 }  // namespace attackDetail
 
-[[gnu::always_inline]] inline Bitboard Position::addXrayAttackers(Bitboard attackers, int removedSquare, int targetSquare) const {
+[[gnu::always_inline]] inline Bitboard Position::addXrayAttackers(Bitboard attackers,
+                                                                  int removedSquare,
+                                                                  int targetSquare) const {
   const int r = removedSquare;
   const int t = targetSquare;
   if (r == t) return attackers;
