@@ -63,7 +63,7 @@ inline bool kingAttacked(const Position& pos, uint32_t e) {
 // Enemy code of a kind = its white code + sideToMove (White to move: the black code).
 inline bool Position::isInCheck() const { return moveDetail::kingAttacked(*this, sideToMove & 1); }
 
-inline void Position::makeMove(const Move* moves, int32_t index) {
+[[gnu::always_inline]] inline void Position::makeMove(const Move* moves, int32_t index) {
   const Move m = moves[index];
   if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {
     makeSpecialMove(m);
@@ -159,7 +159,7 @@ inline void Position::makeMove(const Move* moves, int32_t index) {
   BRENVO_CHECK_POSITION(*this, "makeMove", m);
 }
 
-inline void Position::unmakeMove() {
+[[gnu::always_inline]] inline void Position::unmakeMove() {
   if (ply == 0) return;
   const UndoRecord& r = undoStack[(ply - 1) & UndoStackMask];
   const Move m = r.move;

@@ -106,14 +106,14 @@ struct Position {
   void makeSpecialMove(Move move);    // promotions, en passant, castling (called by makeMove)
   void unmakeSpecialMove(Move move);  // their take-back (called by unmakeMove)
 
-  // ---- attack queries and static exchange (board/attacks.cpp, board/see.cpp) ----
+  // ---- attack queries and static exchange (board/attacks.cpp, attackers.h, see.cpp) ----
   bool isSquareAttacked(int square, uint8_t byWhite) const;
-  Bitboard attackersTo(int square) const;
+  inline Bitboard attackersTo(int square) const;
   bool isInCheck() const;
   bool isMoverInCheck();  // flips sideToMove around isInCheck and back
   bool isPinnedToWhiteKing(int square) const;
   bool isPinnedToBlackKing(int square) const;
-  Bitboard addXrayAttackers(Bitboard attackers, int removedSquare, int targetSquare) const;
+  inline Bitboard addXrayAttackers(Bitboard attackers, int removedSquare, int targetSquare) const;
   int32_t staticExchange(uint32_t moverIsBlack, int targetSquare, int fromSquare,
                          uint32_t promotion) const;
   Bitboard bishopAttacks(int square) const;
@@ -185,4 +185,5 @@ inline Bitboard Position::queenAttacksFrom(int square) const {
   return rookAttacksFrom(square) | bishopAttacksFrom(square);
 }
 
+#include "board/attackers.h"
 #include "board/makemove.h"

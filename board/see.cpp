@@ -47,7 +47,10 @@ int32_t Position::staticExchange(uint32_t moverIsBlack, int targetSquare, int fr
   uint32_t sideIsBlack = (moverIsBlack & 1) ^ 1;
   int n = 1;
   while (attackers && n < 32) {
-    const int s = leastValuableAttacker(*this, attackers, sideIsBlack);
+    // The side's own attackers first: most exchanges end on a side that has none left.
+    const Bitboard own = attackers & (sideIsBlack ? occupiedBlack : occupiedWhite);
+    if (!own) break;
+    const int s = leastValuableAttacker(*this, own, sideIsBlack);
     if (s < 0) break;
     gain[n] = onTarget - gain[n - 1];
     onTarget = pieceValues[board[s]];

@@ -257,18 +257,31 @@ int32_t blackDevelopment(const Position& pos) {
   return d;
 }
 
-int32_t bishopSafeMobility(const Position& pos, int square) {
+namespace {
+
+// The safe squares of a bishop of the colour (true White): those its reach holds apart from own
+// men and the squares the enemy pawns attack. The evaluation's loops know the colour, so they
+// read no board square for it.
+template <bool White>
+[[gnu::always_inline]] inline int32_t safeMobilityOf(const Position& pos, int square) {
   Bitboard reach = pos.bishopAttacks(square);
-  if (pos.board[square] & 1) {  // a white bishop: black pawns attack toward rank 1
+  if (White) {  // black pawns attack toward rank 1
     const Bitboard pawns = pos.pieceBitboards[BlackPawn];
     reach &= ~pos.occupiedWhite;
     reach &= ~(((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9));
-  } else {  // a black bishop: white pawns attack toward rank 8
+  } else {  // white pawns attack toward rank 8
     const Bitboard pawns = pos.pieceBitboards[WhitePawn];
     reach &= ~pos.occupiedBlack;
     reach &= ~(((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7));
   }
   return BishopSafeSquareValue * popCount(reach);
+}
+
+}  // namespace
+
+int32_t bishopSafeMobility(const Position& pos, int square) {
+  return (pos.board[square] & 1) ? safeMobilityOf<true>(pos, square)
+                                 : safeMobilityOf<false>(pos, square);
 }
 
 int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
@@ -387,14 +400,14 @@ int32_t evaluate(const Position& pos, int32_t alpha, int32_t beta) {
     const int32_t o = outpostTable[square];
     if (o && !(blackPawns & northAdjacentSpan[square]))
       s += (entry->whitePawnAttackSet & squareBit(square)) ? 2 * o : o;
-    s += bishopSquareTable[square] + bishopSafeMobility(pos, square);
+    s += bishopSquareTable[square] + safeMobilityOf<true>(pos, square);
   }
   for (Bitboard set = blackBishops; set;) {
     const int square = popHighest(set);
     const int32_t o = outpostTable[square ^ 56];
     if (o && !(whitePawns & southAdjacentSpan[square]))
       s -= (entry->blackPawnAttackSet & squareBit(square)) ? 2 * o : o;
-    s -= bishopSquareTable[square ^ 56] + bishopSafeMobility(pos, square);
+    s -= bishopSquareTable[square ^ 56] + safeMobilityOf<false>(pos, square);
   }
 
   // Knights: outposts worth three more, and the table.
