@@ -225,7 +225,7 @@ void Position::makeMoveHashOnly(const Move* moves, int32_t index) {
   hashKey = hashKeyAfter(moves[index]);
 }
 
-uint64_t Position::hashKeyAfter(Move m) const {
+uint64_t Position::keyAfterSpecialMove(Move m) const {
   const uint32_t from = Origen(m), to = Destino(m), promo = Promocion(m);
   const uint32_t ep = AlPaso(m), castle = Enroque(m);
   const uint32_t p = board[from];

@@ -63,6 +63,22 @@ inline bool kingAttacked(const Position& pos, uint32_t e) {
 // Enemy code of a kind = its white code + sideToMove (White to move: the black code).
 inline bool Position::isInCheck() const { return moveDetail::kingAttacked(*this, sideToMove & 1); }
 
+// The key after a quiet move or a plain capture, as makeMove forms it; the other moves take the
+// full rules (a double push may set an en-passant square).
+[[gnu::always_inline]] inline uint64_t Position::hashKeyAfter(Move m) const {
+  if ((m & (moveDetail::SpecialMoveBits | MovDoblePFlag)) != 0) return keyAfterSpecialMove(m);
+  const uint32_t from = Origen(m), to = Destino(m), p = Pieza(m), victim = Captura(m);
+  // epKeys[NoSquare] is zero: without an en-passant square the term changes nothing.
+  uint64_t key = ~hashKey ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to] ^ epKeys[epSquare];
+  if (victim) key ^= pieceSquareKeys[victim][to];
+  const uint32_t kept = (castlingMask[from] & castlingMask[to]) | CastledMarks;
+  if (castling & ~kept) {
+    key ^= castlingKeys[castlingRightsIndex(castling)] ^
+           castlingKeys[castlingRightsIndex(castling & kept)];
+  }
+  return key;
+}
+
 [[gnu::always_inline]] inline void Position::makeMove(const Move* moves, int32_t index) {
   const Move m = moves[index];
   if (__builtin_expect((m & moveDetail::SpecialMoveBits) != 0, 0)) {

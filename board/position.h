@@ -101,8 +101,10 @@ struct Position {
   void unmakeNullMove();
   void makeMoveHashOnly(const Move* moves, int32_t index);
   // The hash key the position has after the move (the one makeMove would give), the position
-  // unchanged.
-  uint64_t hashKeyAfter(Move move) const;
+  // unchanged. Quiet moves and plain captures inline (board/makemove.h); promotions, en passant,
+  // castling and double pushes by keyAfterSpecialMove.
+  inline uint64_t hashKeyAfter(Move move) const;
+  uint64_t keyAfterSpecialMove(Move move) const;
   void makeSpecialMove(Move move);    // promotions, en passant, castling (called by makeMove)
   void unmakeSpecialMove(Move move);  // their take-back (called by unmakeMove)
 

@@ -8,28 +8,6 @@
 
 using namespace searchContext;
 
-namespace {
-
-// The hash key after a capture, for the prefetch of the child's cache entry: the plain capture
-// (no promotion, en passant or castling, and never a double push here) from the move word,
-// the others from hashKeyAfter. The same key as hashKeyAfter gives.
-[[gnu::always_inline]] inline uint64_t keyAfterCapture(const Position& pos, Move m) {
-  if (m & moveDetail::SpecialMoveBits) return pos.hashKeyAfter(m);
-  const uint32_t from = Origen(m), to = Destino(m), p = Pieza(m), victim = Captura(m);
-  // epKeys[NoSquare] is zero: without an en-passant square the term changes nothing.
-  uint64_t key = ~pos.hashKey ^ pos.pieceSquareKeys[p][from] ^ pos.pieceSquareKeys[p][to] ^
-                 pos.epKeys[pos.epSquare];
-  if (victim) key ^= pos.pieceSquareKeys[victim][to];
-  const uint32_t kept = (castlingMask[from] & castlingMask[to]) | CastledMarks;
-  if (pos.castling & ~kept) {
-    key ^= pos.castlingKeys[castlingRightsIndex(pos.castling)] ^
-           pos.castlingKeys[castlingRightsIndex(pos.castling & kept)];
-  }
-  return key;
-}
-
-}  // namespace
-
 int32_t Searcher::quiesce(int32_t alpha, int32_t beta, int32_t ply, bool checkRepetition) {
   Position& pos = *position;
 
@@ -63,7 +41,7 @@ int32_t Searcher::quiesce(int32_t alpha, int32_t beta, int32_t ply, bool checkRe
   if (count == 0) return standPat;
   // Each child's stand pat first looks up its evaluation-cache entry: requested now, the loads
   // overlap the exchange evaluations of the ordering.
-  for (int32_t i = 0; i < count; ++i) evalCache.prefetch(keyAfterCapture(pos, moves[i]));
+  for (int32_t i = 0; i < count; ++i) evalCache.prefetch(pos.hashKeyAfter(moves[i]));
   orderMoves(moves, scores, exchange, count, 0, ply);
 
   int32_t movesSearched = 0;

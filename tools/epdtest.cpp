@@ -51,14 +51,13 @@ bool isNumberField(const char* at) {
   return at != start && (*at == '\0' || isBlank(*at));
 }
 
-const char* skipField(const char* at) {
+const char* skipBlanks(const char* at) {
   while (*at != '\0' && isBlank(*at)) ++at;
-  while (*at != '\0' && !isBlank(*at)) ++at;
   return at;
 }
 
-const char* skipBlanks(const char* at) {
-  while (*at != '\0' && isBlank(*at)) ++at;
+const char* skipWord(const char* at) {
+  while (*at != '\0' && !isBlank(*at)) ++at;
   return at;
 }
 
@@ -68,11 +67,15 @@ EpdMoves readEpdMoves(const char* line) {
   for (int field = 0; field < 4; ++field) {
     at = skipBlanks(at);
     if (*at == '\0') return moves;
-    at = skipField(at);
+    at = skipWord(at);
   }
   // The halfmove clock and the fullmove number, when the line carries them (a lone number is
   // taken as the clock, as the FEN reader takes it).
-  for (int field = 0; field < 2 && isNumberField(skipBlanks(at)); ++field) at = skipField(at);
+  for (int field = 0; field < 2; ++field) {
+    at = skipBlanks(at);
+    if (!isNumberField(at)) break;
+    at = skipWord(at);
+  }
   for (;;) {
     while (*at != '\0' && (isBlank(*at) || *at == ';')) ++at;
     if (*at == '\0') return moves;
@@ -88,7 +91,7 @@ EpdMoves readEpdMoves(const char* line) {
       operands = &moves.avoid;
     }
     for (;;) {
-      while (*at != '\0' && isBlank(*at)) ++at;
+      at = skipBlanks(at);
       if (*at == '\0') return moves;
       if (*at == ';') {
         ++at;
