@@ -70,17 +70,18 @@ int runMemoryBench(int argc, char** argv) {
 
   ResidentMemory end;
   readResidentMemory(end);
+  // The kernel updates the peak now and then; a figure read after a round may be above it.
+  const size_t peak = end.peak > largestResident ? end.peak : largestResident;
   std::printf(
       "memory bench: %ld rounds, the three tables resized to 1-%u MB at random (seed %ld)\n",
       rounds, LargestMB, seed);
   std::printf("tables    now %7.1f MB  largest %7.1f MB\n", megabytes(tableBytes()),
               megabytes(largestTables));
-  std::printf(
-      "resident  start %5.1f MB  now %7.1f MB  largest after a round %7.1f MB  peak %7.1f MB\n",
-      megabytes(start.now), megabytes(end.now), megabytes(largestResident), megabytes(end.peak));
-  std::printf("huge pages now %7.1f MB\n", megabytes(end.hugePages));
-  std::printf("peak beyond start and largest tables %7.1f MB\n",
-              megabytes(end.peak) - megabytes(start.now) - megabytes(largestTables));
+  std::printf("resident  now %7.1f MB  peak    %7.1f MB  (%.1f MB before the tables)\n",
+              megabytes(end.now), megabytes(peak), megabytes(start.now));
+  std::printf("huge pages now %6.1f MB\n", megabytes(end.hugePages));
+  std::printf("peak beyond the start and the largest tables %.1f MB\n",
+              megabytes(peak) - megabytes(start.now) - megabytes(largestTables));
   return 0;
 }
 
