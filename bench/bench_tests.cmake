@@ -25,6 +25,11 @@ if(TARGET brenvo-bench)
     set_tests_properties(Bench.EvalRefusesReps_${id} PROPERTIES
       PASS_REGULAR_EXPRESSION "REPS must be a number from 1 to" TIMEOUT 60)
   endforeach()
+  # The memory bench draws the same table sizes on every build: its largest total is pinned;
+  # the resident figures beside it are printed (the tables' own test bounds them).
+  add_test(NAME Bench.MemoryTableSizes COMMAND brenvo-bench memory 200 1)
+  set_tests_properties(Bench.MemoryTableSizes PROPERTIES
+    PASS_REGULAR_EXPRESSION "tables +now +42.0 MB  largest +50.0 MB\n" TIMEOUT 300)
   add_test(NAME Bench.PerftRefusesDepth_1e1 COMMAND brenvo-bench perft 1e1)
   set_tests_properties(Bench.PerftRefusesDepth_1e1 PROPERTIES
     PASS_REGULAR_EXPRESSION "usage: brenvo-bench" TIMEOUT 60)

@@ -8,7 +8,7 @@
 #include "platform/tablememory.h"
 
 void EvalCache::release() {
-  releaseTableMemory(entries);
+  releaseTableMemory(entries, size_t(count) * sizeof(EvalCacheEntry));
   entries = nullptr;
   count = 0;
   slot = RemainderBy();

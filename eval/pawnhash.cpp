@@ -8,7 +8,7 @@
 #include "platform/tablememory.h"
 
 void PawnHash::release() {
-  releaseTableMemory(entries);
+  releaseTableMemory(entries, size_t(count) * sizeof(PawnHashEntry));
   entries = nullptr;
   count = 0;
   slot = RemainderBy();

@@ -17,10 +17,14 @@ uint32_t TranspositionTable::bucketCountFor(uint32_t hashMB) {
   return static_cast<uint32_t>(count);
 }
 
-void TranspositionTable::allocate() {
-  releaseTableMemory(entries);
+void TranspositionTable::release() {
+  releaseTableMemory(entries, static_cast<size_t>(bucketCount) * sizeof(HashEntry));
   entries = nullptr;
   bucketCount = 0;
+}
+
+void TranspositionTable::allocate() {
+  release();
 
   const uint32_t count = bucketCountFor(settings.hashMB);
   const size_t bytes = static_cast<size_t>(count) * sizeof(HashEntry);

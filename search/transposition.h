@@ -59,7 +59,7 @@ struct TranspositionTable {
   uint32_t ageCount[7] = {};     // depth-preferred slots by stored age 1..7 (index age - 1)
 
   TranspositionTable() = default;
-  ~TranspositionTable() { releaseTableMemory(entries); }  // releases the array at exit
+  ~TranspositionTable() { release(); }  // releases the array at exit
   TranspositionTable(const TranspositionTable&) = delete;
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
@@ -68,6 +68,8 @@ struct TranspositionTable {
   void allocate();
   // Empties every bucket and the counters; the age stays.
   void clear();
+  // Gives the array back; no array and no buckets afterwards.
+  void release();
   // The next search's age: 1..7, wrapping from 7 to 1.
   void nextAge();
 
