@@ -343,7 +343,7 @@ void ExtraProtocol::runEpdTest() {
   writeLine(results, "");
 
   fclose(suite);
-  // A report that lost a line (a full disk, say) is no report: the console says so.
+  // A report that lost a write (a full disk, say) is incomplete: the console names it.
   const bool resultsLost = closeReport(results);
   const bool notFoundLost = closeReport(notFound);
   if (resultsLost)
