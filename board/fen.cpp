@@ -113,7 +113,7 @@ bool mailboxAttacked(const uint32_t* board, int square, uint32_t byWhite) {
 
 }  // namespace
 
-void Position::setFromFen(const char* text) {
+bool Position::setFromFen(const char* text) {
   if (text == nullptr) text = "";
   newGame();
   std::memset(board, 0, sizeof board);
@@ -340,6 +340,7 @@ void Position::setFromFen(const char* text) {
   bookGate = 70;
   initCastlingTables(rookStartSquare[0], kingStartSquare[0], rookStartSquare[1], rookStartSquare[2],
                      kingStartSquare[1], rookStartSquare[3]);
+  return !failed;
 }
 
 std::string Position::positionToFen() const {

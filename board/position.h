@@ -137,7 +137,8 @@ struct Position {
   bool isPseudoLegal(Move move) const;
 
   // ---- FEN and diagram (board/fen.cpp) ----
-  void setFromFen(const char* text);
+  // False when the FEN was refused (its errors printed, the start position set up instead).
+  bool setFromFen(const char* text);
   void printBoard() const;
   std::string positionToFen() const;
 

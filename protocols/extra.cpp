@@ -32,6 +32,10 @@ ExtraProtocol::~ExtraProtocol() { logMessage(engine, "Extra support closed\n"); 
 
 void ExtraProtocol::run() { readLoop(finished); }
 
+void ExtraProtocol::inputEnded() {
+  if (!runInProgress) Protocol::inputEnded();
+}
+
 void ExtraProtocol::runTool(void (ExtraProtocol::*tool)()) {
   // The runner's searches read the input while they run and hand it back to command: a test
   // typed meanwhile is ignored instead of starting inside the running one.

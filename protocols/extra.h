@@ -15,6 +15,9 @@ class ExtraProtocol : public Protocol {
   ~ExtraProtocol() override;
   void command(const char* line) override;
   void run() override;
+  // The input has ended while a test tool searches: the run goes on to its end and writes its
+  // totals; the reading loop then meets the end of input and ends the process.
+  void inputEnded() override;
 
   // The test tools (tools/epdtest.cpp, tools/evaltest.cpp). Each asks for its file name (and
   // the EPD runner for the seconds per position) on standard input and prints through output.

@@ -135,7 +135,7 @@ bool ExtraProtocol::checkEpdSolution(Position& position, const char* line, Move 
 namespace {
 
 constexpr int32_t MaxSeconds = 21474836;   // seconds x 100 must fit a signed 32-bit integer
-constexpr size_t MaxEpdLineLength = 4095;  // a longer line ends the run
+constexpr size_t MaxEpdLineLength = 4095;  // a longer line is refused
 
 // What the seconds line says, read as a decimal integer: blanks and a sign may lead, reading
 // stops at the first character that is no digit, no digits give 0. Values beyond the limit in
@@ -185,6 +185,12 @@ void writeFormatted(FILE* file, const char* format, ...) {
   vfprintf(file, format, args);
   va_end(args);
   fflush(file);
+}
+
+// Closes a report file: true when any write to it failed, the last flush included.
+bool closeReport(FILE* file) {
+  const bool failed = ferror(file) != 0;
+  return fclose(file) != 0 || failed;
 }
 
 // The two report names: the entered name without the extension of its file name (the last "."
@@ -247,17 +253,42 @@ void ExtraProtocol::runEpdTest() {
   writeLine(results, std::string(80, '-'));
   const uint32_t runStart = currentTime();
 
-  int32_t read = 0;
+  int32_t read = 0;  // positions searched
   int32_t solved = 0;
+  int32_t blocks = 0;  // blocks printed: the positions and the lines refused
+  size_t lineNumber = 0;
   SearchStats total;
   std::string line;
-  while (readTextLine(suite, line) && line.size() <= MaxEpdLineLength) {
+  // A line that holds no position gets its block, but no search, no count and no place among
+  // the lines not found.
+  auto refuse = [&](const std::string& shown) {
+    output(engine, "Line refused: not searched, not counted\n");
+    writeLine(results, shown);
+    writeLine(results, "Result: REFUSED");
+    writeLine(results, std::string(80, '-'));
+  };
+  while (readTextLine(suite, line)) {
+    ++lineNumber;
+    if (isBlankLine(line)) continue;                         // nothing in it: no block, no count
+    output(engine, "\nPosition N\xC2\xBA %d:\n", ++blocks);  // "Nº", in UTF-8
+    if (line.size() > MaxEpdLineLength) {
+      char note[160];
+      snprintf(note, sizeof note,
+               "Line %zu of the file is too long: %zu characters, at most %zu are read", lineNumber,
+               line.size(), MaxEpdLineLength);
+      output(engine, "%s\n", note);
+      refuse(note);
+      continue;
+    }
+    output(engine, "%s\n", line.c_str());
+    // The FEN reader's error lines follow the line they belong to.
+    if (!position.setFromFen(line.c_str())) {
+      refuse(line);
+      continue;
+    }
     ++read;
-    position.setFromFen(line.c_str());
     transpositionTable.clear();
     evalCache.clear();
-    output(engine, "\nPosition N\xC2\xBA %d:\n", read);  // "Nº", in UTF-8
-    output(engine, "%s\n", line.c_str());
     timeControl.setFixedTime(static_cast<uint32_t>(timePerPosition));
     searcher.maxDepth = 40;  // a timed search; the search mode is left as it is
     writeLine(results, line);
@@ -312,6 +343,11 @@ void ExtraProtocol::runEpdTest() {
   writeLine(results, "");
 
   fclose(suite);
-  fclose(results);
-  fclose(notFound);
+  // A report that lost a write (a full disk, say) is incomplete: the console names it.
+  const bool resultsLost = closeReport(results);
+  const bool notFoundLost = closeReport(notFound);
+  if (resultsLost)
+    output(engine, "I couldn't write file %s: its report is incomplete!\n", resultsName.c_str());
+  if (notFoundLost)
+    output(engine, "I couldn't write file %s: its report is incomplete!\n", notFoundName.c_str());
 }

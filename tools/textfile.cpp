@@ -34,6 +34,10 @@ bool readTextLine(FILE* file, std::string& line) {
   return true;
 }
 
+bool isBlankLine(const std::string& line) {
+  return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+
 std::string askForFileName() {
   output(engine, "EPD Filename: ");
   std::string name;

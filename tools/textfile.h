@@ -12,6 +12,9 @@ FILE* openReadableFile(const std::string& name);
 // line. False at the end of the file (or on a read error) when nothing was read.
 bool readTextLine(FILE* file, std::string& line);
 
+// Whether a line holds nothing: empty, or only blanks, tabs and carriage returns.
+bool isBlankLine(const std::string& line);
+
 // Asks for a file name at the console ("EPD Filename: ") and reads the typed line through the
 // engine's line reader, so that an open log gets it exactly as typed. The name comes back
 // without its line end.

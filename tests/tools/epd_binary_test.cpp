@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -166,6 +167,120 @@ TEST_F(EpdBinary, TestsTypedDuringARunAreIgnored) {
   const std::vector<std::string> results = linesOf(readWholeFile(dir.file("two-results.txt")));
   EXPECT_EQ(std::count(results.begin(), results.end(), "EPD Test-Suite: two.epd"), 1);
   EXPECT_EQ(results.size(), 4u + 2u * 5u + 9u);
+}
+
+// A suite as it comes from elsewhere: Windows line ends, lines of four and of six fields, blank
+// lines, lines the FEN reader refuses and a line too long to read; the dialogue is piped in and
+// the input ends right after it. The run still searches every position and writes its totals,
+// and the engine then ends as at any end of input.
+TEST_F(EpdBinary, AMixedSuiteRunsWholeThroughAnInputThatEnds) {
+  enum Kind { Blank, Refused, TooLong, Found, NotFound };
+  // What a search prints between the line and its verdict: its time line and thinking lines.
+  const std::string kThinking =
+      "((?!Position N|Solution |Partial results|Line refused|FEN error)[^\n]*\n)*";
+  struct Line {
+    std::string text;
+    Kind kind;
+    std::string san;
+  };
+  const std::string tooLong =
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; c0 \"" + std::string(10000, 'y') + "\";";
+  const std::vector<Line> lines = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; id \"four fields\";", Found, "Ra8#"},
+      {"", Blank, ""},
+      {"# a comment", Refused, ""},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 bm Ra8#; id \"six fields\";", Found, "Ra8#"},
+      {"   \t", Blank, ""},
+      {"8/8/8/8/8/8/8/8 w - - bm Ke2; id \"no kings\";", Refused, ""},
+      {tooLong, TooLong, ""},
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1 bm Ke2; id \"nine ranks\";", Refused, ""},
+      {"1r5k/8/8/8/8/8/8/K7 w - - 0 1 bm Ka2; id \"one legal move\";", Found, "Ka2"},
+      {"4k3/8/8/8/8/8/8/4R1K1 w - - bm Re2; id \"in check, not to move\";", Refused, ""},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 am Ra8#; id \"avoid the mate\";", NotFound, "Ra8#"},
+      {"", Blank, ""},
+      {"6k1/r7/8/8/8/8/5PPP/6K1 b - - bm Ra1#; id \"no line end\";", Found, "Ra1#"},
+  };
+  std::string suite;
+  for (size_t i = 0; i < lines.size(); ++i)
+    suite += lines[i].text + (i + 1 < lines.size() ? "\r\n" : "");
+  ASSERT_TRUE(writeWholeFile(dir.file("mixed.epd"), suite));
+
+  ASSERT_TRUE(engine.send("epdtest\nmixed.epd\n1\n"));
+  engine.closeInput();
+  const std::string printed = engine.readToEnd(60000);
+  EXPECT_EQ(engine.waitExit(10000), 0);
+
+  // The console: a block for every line that is not blank, numbered in their order; the
+  // refused ones with the reader's error lines after the line and no search.
+  const auto quoted = [](const std::string& text) {
+    return std::regex_replace(text, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&");
+  };
+  std::string expected = "^EPD Filename: Seconds per position: ";
+  std::string results = quoted(engineName) +
+                        "\nEPD Test-Suite: mixed\\.epd\nSeconds per position: 1\n" + kHyphens +
+                        "\n";
+  std::string notFound;
+  int block = 0;
+  int searched = 0;
+  int found = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.kind == Blank) continue;
+    expected += "\nPosition N\xC2\xBA " + std::to_string(++block) + ":\n";
+    if (line.kind == Refused || line.kind == TooLong) {
+      const std::string shown =
+          line.kind == Refused
+              ? line.text
+              : "Line " + std::to_string(i + 1) +
+                    " of the file is too long: " + std::to_string(line.text.size()) +
+                    " characters, at most 4095 are read";
+      expected += quoted(shown) + "\n" + (line.kind == Refused ? "(FEN error: [^\n]+\n)+" : "") +
+                  "Line refused: not searched, not counted\n";
+      results += quoted(shown) + "\nResult: REFUSED\n" + kHyphens + "\n";
+      continue;
+    }
+    ++searched;
+    if (line.kind == Found) ++found;
+    expected += quoted(line.text) + "\n" + kThinking +
+                (line.kind == Found ? "Solution FOUND\n" : "Solution NOT FOUND\n") +
+                "Partial results: " + std::to_string(found) + "/" + std::to_string(searched) + "\n";
+    results += quoted(line.text) + "\nBrenvo's move: " + quoted(line.san) +
+               " Eval: -?[0-9]+ Depth: [0-9]+ Time: [0-9]+\\.[0-9][0-9] Nodes: [0-9]+\n\n" +
+               (line.kind == Found ? "Result: FOUND\n" : "Result: NOT FOUND\n") + kHyphens + "\n";
+    if (line.kind == NotFound) notFound += line.text + "\n";
+  }
+  ASSERT_EQ(searched, 5);
+  ASSERT_EQ(found, 4);
+  expected +=
+      "\nFINAL RESULTS:\n---------------\n\n"
+      "Found positions            -> 4 \\(80\\.000000%\\)\n"
+      "Not found positions        -> 1 \\(20\\.000000%\\)\n"
+      "-----------------------------\n"
+      "Total positions            -> 5 \\(100\\.00%\\)\n"
+      "Total time                 -> [0-9]+\\.[0-9]+ seg\\.\n\n$";
+  EXPECT_TRUE(std::regex_search(printed, std::regex(expected))) << printed;
+  results +=
+      "\nPOSITIONS:      5\nFOUND:          4 \\(80\\.00%\\)\nNOT FOUND:      1 \\(20\\.00%\\)\n"
+      "TOTAL TIME:     [0-9]+\\.[0-9][0-9] seg\nTOTAL NODES:    [1-9][0-9]*\n"
+      "NPS:            [0-9]+\n" +
+      std::string(80, '=') + "\n\n";
+  const std::string written = readWholeFile(dir.file("mixed-results.txt"));
+  EXPECT_TRUE(std::regex_match(written, std::regex(results))) << written;
+  EXPECT_EQ(readWholeFile(dir.file("mixed-notfound.epd")), notFound);
+}
+
+// A command typed before the input ends keeps its meaning: "quit" read by the first search ends
+// the program there, the lines written so far whole.
+TEST_F(EpdBinary, QuitTypedBeforeTheEndOfInputStillEndsTheRun) {
+  copySuite("three-lines.epd", "q.epd");
+  ASSERT_TRUE(engine.send("epdtest\nq.epd\n1\nquit\n"));
+  engine.closeInput();
+  const std::string printed = engine.readToEnd(30000);
+  EXPECT_EQ(engine.waitExit(10000), 0);
+  EXPECT_EQ(printed.find("FINAL RESULTS:"), std::string::npos) << printed;
+  EXPECT_EQ(readWholeFile(dir.file("q-results.txt")),
+            engineName + "\nEPD Test-Suite: q.epd\nSeconds per position: 1\n" + kHyphens + "\n" +
+                suiteLines[0] + "\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // libstdc++'s <regex> sets off a false maybe-uninitialized warning in the sanitizer build.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -38,6 +39,11 @@ std::string header(const std::string& name, int seconds) {
 std::string block(const std::string& line, const std::string& san, bool found) {
   return line + "\nBrenvo's move: " + san + " Eval: # Depth: # Time: # Nodes: #\n\n" +
          (found ? "Result: FOUND\n" : "Result: NOT FOUND\n") + kHyphens + "\n";
+}
+
+// The block of a line that holds no position.
+std::string refusedBlock(const std::string& shown) {
+  return shown + "\nResult: REFUSED\n" + kHyphens + "\n";
 }
 
 std::string finalBlock(int read, const std::string& found, const std::string& notFound) {
@@ -105,19 +111,15 @@ TEST_F(EpdRun, EdgesOfASuite) {
   copyFixture("epd/edges.epd", "edges.epd");
   const std::vector<std::string> lines = linesOf(fixtureText("edges.epd"));
   ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines[4], "");
   const std::string printed = runCommand("epdtest\n", "edges.epd\n1\n");
   const std::string results = readWholeFile(dir.file("edges-results.txt"));
-  std::string masked = withoutFigures(results);
-  // The move from the start position (the last two lines) is the engine's own choice.
-  const size_t fifth = masked.find("\n\nBrenvo's move: ");
-  ASSERT_NE(fifth, std::string::npos);
-  masked = masked.substr(0, fifth) + std::regex_replace(masked.substr(fifth),
-                                                        std::regex("Brenvo's move: [^ ]+ "),
-                                                        "Brenvo's move: ? ");
-  EXPECT_EQ(masked, header("edges.epd", 1) + block(lines[0], "Ra8#", true) +
-                        block(lines[1], "Ka2", true) + block(lines[2], "xxxx", false) +
-                        block(lines[3], "xxxx", true) + block(lines[4], "?", false) +
-                        block(lines[5], "?", false) + finalBlock(6, "3 (50.00%)", "3 (50.00%)"));
+  // The empty line is passed over; the line that is no FEN gets a block of its own, but no
+  // search and no place in the counts or among the lines not found.
+  EXPECT_EQ(withoutFigures(results),
+            header("edges.epd", 1) + block(lines[0], "Ra8#", true) + block(lines[1], "Ka2", true) +
+                block(lines[2], "xxxx", false) + block(lines[3], "xxxx", true) +
+                refusedBlock(lines[5]) + finalBlock(4, "3 (75.00%)", "1 (25.00%)"));
   // The only legal move is answered without a search: no nodes, and the score and depth the
   // mate search before it left.
   const std::regex mateLine("Brenvo's move: Ra8# Eval: (-?[0-9]+) Depth: ([0-9]+) ");
@@ -127,24 +129,21 @@ TEST_F(EpdRun, EdgesOfASuite) {
       results, std::regex("Brenvo's move: Ka2 Eval: " + mate[1].str() + " Depth: " + mate[2].str() +
                           " Time: [0-9]+\\.[0-9][0-9] Nodes: 0\n")))
       << results;
-  // The empty line and the line that is no FEN are searched from the start position: a legal
-  // first move, after the reader's error lines.
-  const std::regex startMove("\nBrenvo's move: ([a-h][34]|N[a-h]3) Eval: ");
-  EXPECT_EQ(std::distance(std::sregex_iterator(results.begin(), results.end(), startMove),
-                          std::sregex_iterator()),
-            2);
-  EXPECT_NE(printed.find("Partial results: 3/4\n"
-                         "FEN error: There isn't white king\n"
-                         "FEN error: There isn't black king\n"
-                         "\nPosition N\xC2\xBA 5:\n\n"),
-            std::string::npos)
+  // The reader's error lines come inside the refused line's block, after the line.
+  EXPECT_TRUE(std::regex_search(printed, std::regex("Partial results: 3/4\n"
+                                                    "\nPosition N\xC2\xBA 5:\n"
+                                                    "this is no fen; bm Ke2;\n"
+                                                    "(FEN error: [^\n]+\n)+"
+                                                    "Line refused: not searched, not counted\n"
+                                                    "\nFINAL RESULTS:\n")))
       << printed;
-  EXPECT_EQ(readWholeFile(dir.file("edges-notfound.epd")),
-            lines[2] + "\n" + lines[4] + "\n" + lines[5] + "\n");
+  EXPECT_NE(printed.find("Total positions            -> 4 (100.00%)\n"), std::string::npos);
+  EXPECT_EQ(printed.find("Position N\xC2\xBA 6:"), std::string::npos);
+  EXPECT_EQ(readWholeFile(dir.file("edges-notfound.epd")), lines[2] + "\n");
   EXPECT_TRUE(atStartPosition());
 }
 
-TEST_F(EpdRun, ALineLongerThan4095CharactersEndsTheRun) {
+TEST_F(EpdRun, ALineLongerThan4095CharactersIsRefusedAndTheRunGoesOn) {
   const std::string fen = "1r5k/8/8/8/8/8/8/K7 w - - bm Ka2; c0 \"";
   std::string longest = fen + std::string(4095 - fen.size() - 2, 'x') + "\";";
   ASSERT_EQ(longest.size(), 4095u);
@@ -152,11 +151,57 @@ TEST_F(EpdRun, ALineLongerThan4095CharactersEndsTheRun) {
   const std::string after = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;";
   ASSERT_TRUE(writeWholeFile(dir.file("long.epd"), longest + "\n" + tooLong + "\n" + after + "\n"));
   const std::string printed = runCommand("epdtest\n", "long.epd\n1\n");
+  const std::string note = "Line 2 of the file is too long: 4096 characters, at most 4095 are read";
   EXPECT_EQ(withoutFigures(readWholeFile(dir.file("long-results.txt"))),
-            header("long.epd", 1) + block(longest, "Ka2", true) +
-                finalBlock(1, "1 (100.00%)", "0 (0.00%)"));
-  EXPECT_NE(printed.find("Total positions            -> 1 (100.00%)\n"), std::string::npos);
+            header("long.epd", 1) + block(longest, "Ka2", true) + refusedBlock(note) +
+                block(after, "Ra8#", true) + finalBlock(2, "2 (100.00%)", "0 (0.00%)"));
+  EXPECT_NE(printed.find("\nPosition N\xC2\xBA 2:\n" + note +
+                         "\nLine refused: not searched, not counted\n\nPosition N\xC2\xBA 3:\n" +
+                         after + "\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Partial results: 2/2\n"), std::string::npos);
+  EXPECT_NE(printed.find("Total positions            -> 2 (100.00%)\n"), std::string::npos);
   EXPECT_EQ(printed.find("yyyy"), std::string::npos);
+  EXPECT_EQ(readWholeFile(dir.file("long-notfound.epd")), "");
+}
+
+// A report that cannot be written (a full disk) is named at the end of the run; the other one
+// is still written whole.
+TEST_F(EpdRun, ReportsThatCannotBeWrittenAreNamed) {
+  const std::vector<std::string> lines = linesOf(fixtureText("three-lines.epd"));
+  const std::string oneRun = header("s.epd", 1) + block(lines[0], "Ra8#", true) +
+                             block(lines[1], "Ra1#", false) + block(lines[2], "Ra8#", false) +
+                             finalBlock(3, "1 (33.33%)", "2 (66.67%)");
+  const std::string resultsLost =
+      "I couldn't write file s-results.txt: its report is incomplete!\n";
+  const std::string notFoundLost =
+      "I couldn't write file s-notfound.epd: its report is incomplete!\n";
+  copyFixture("epd/three-lines.epd", "s.epd");
+  struct Case {
+    bool resultsFull;
+    bool notFoundFull;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.resultsFull) + std::to_string(c.notFoundFull));
+    unlink(dir.file("s-results.txt").c_str());
+    unlink(dir.file("s-notfound.epd").c_str());
+    ASSERT_TRUE(!c.resultsFull || symlink("/dev/full", dir.file("s-results.txt").c_str()) == 0);
+    ASSERT_TRUE(!c.notFoundFull || symlink("/dev/full", dir.file("s-notfound.epd").c_str()) == 0);
+    const std::string printed = runCommand("epdtest\n", "s.epd\n1\n");
+    const size_t end = printed.find(" seg.\n\n");
+    ASSERT_NE(end, std::string::npos) << printed;
+    EXPECT_EQ(printed.substr(end + 7),
+              (c.resultsFull ? resultsLost : "") + (c.notFoundFull ? notFoundLost : ""));
+    // The report that could be written is whole (the other one reads as endless zeros).
+    const auto contents = [this](bool full, const std::string& name) {
+      return full ? std::string("(full)") : readWholeFile(dir.file(name));
+    };
+    EXPECT_EQ(withoutFigures(contents(c.resultsFull, "s-results.txt")),
+              c.resultsFull ? "(full)" : oneRun);
+    EXPECT_EQ(contents(c.notFoundFull, "s-notfound.epd"),
+              c.notFoundFull ? "(full)" : lines[1] + "\n" + lines[2] + "\n");
+  }
 }
 
 TEST_F(EpdRun, WindowsLineEndsGiveTheSameReports) {

@@ -73,17 +73,60 @@ TEST_F(EvalTest, AnEmptyFilePrintsOnlyTheFinalEmptyLine) {
   EXPECT_EQ(runCommand("evaltest\n", "empty.fen\n"), std::string(kPrompt) + "\n");
 }
 
-TEST_F(EvalTest, ALineThatIsNoFenIsEvaluatedAsTheStartPosition) {
-  copyFixture("evaltest/no-fen.fen", "nofen.fen");
-  const std::vector<std::string> lines = fixtureLines("no-fen.fen");
-  const long start = scoreOf("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  const long second = scoreOf(lines[1]);
-  EXPECT_EQ(runCommand("evaltest\n", "nofen.fen\n"),
-            std::string(kPrompt) +
-                "FEN error: There isn't white king\n"
-                "FEN error: There isn't black king\n" +
-                lines[0] + "\n" + lines[1] + "\nEval1: " + std::to_string(start) + " - Eval2: " +
-                std::to_string(second) + " - " + (start == second ? "GOOD" : "WRONG") + "\n\n");
+// A pair with a line the FEN reader refuses is shown with the reader's error lines after the
+// line they belong to, and judged neither GOOD nor WRONG; the pairs after it go on as usual.
+TEST_F(EvalTest, APairWithARefusedLineIsNotJudged) {
+  const std::vector<std::string> fixture = fixtureLines("no-fen.fen");
+  ASSERT_EQ(fixture.size(), 2u);
+  const std::string good = fixture[1];
+  struct Case {
+    std::string first;
+    std::string second;
+  };
+  const Case cases[] = {
+      {"this is not a fen", "8/8/8/8/8/8/8/8 w - - 0 1"},
+      {fixture[0], good},
+      {good, "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"},  // the side not to move is in check
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", good},  // nine ranks
+  };
+  const std::string other = "8/5k2/8/3P4/8/8/2K5/8 w - - 0 1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " / " + c.second);
+    ASSERT_TRUE(writeWholeFile(dir.file("refused.fen"),
+                               c.first + "\n" + c.second + "\n" + other + "\n" + other + "\n"));
+    const std::string expectedTail = pairReport(other, other) + "\n";
+    const std::string printed = runCommand("evaltest\n", "refused.fen\n");
+    ASSERT_GE(printed.size(), expectedTail.size());
+    EXPECT_EQ(printed.substr(printed.size() - expectedTail.size()), expectedTail);
+    const std::vector<std::string> lines =
+        linesOf(printed.substr(0, printed.size() - expectedTail.size()));
+    ASSERT_GE(lines.size(), 4u);
+    // The prompt and the first line, the second line, the verdict; error lines between.
+    std::vector<std::string> kept;
+    int errors = 0;
+    for (const std::string& line : lines) {
+      if (line.compare(0, 11, "FEN error: ") == 0)
+        ++errors;
+      else
+        kept.push_back(line);
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{kPrompt + c.first, c.second,
+                                              "Pair refused: not evaluated"}));
+    EXPECT_GE(errors, 1);
+    // Each line's errors follow it.
+    EXPECT_EQ(lines[1].compare(0, 11, "FEN error: ") == 0, c.first != good);
+    EXPECT_EQ(lines[lines.size() - 2].compare(0, 11, "FEN error: ") == 0, c.second != good);
+  }
+}
+
+// Blank lines (empty, or blanks, tabs and a carriage return) belong to no pair.
+TEST_F(EvalTest, BlankLinesArePassedOver) {
+  const std::string a = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+  const std::string b = "8/5k2/8/3P4/8/8/2K5/8 w - - 0 1";
+  ASSERT_TRUE(writeWholeFile(dir.file("blanks.fen"),
+                             "\n" + a + "\n\n \t\r\n" + b + "\n\n" + b + "\n" + b + "\n \n"));
+  EXPECT_EQ(runCommand("evaltest\n", "blanks.fen\n"),
+            kPrompt + pairReport(a, b) + pairReport(b, b) + "\n");
 }
 
 TEST_F(EvalTest, LongLinesAreReadWholeAndKeepThePairsInStep) {
