@@ -258,8 +258,9 @@ void Position::setFromFen(const char* text) {
     if (!fits) epSquare = NoSquare;
   }
 
-  // Rook start squares: on the king's rank, the nearest rook left of the king (queen side) and
-  // the farthest one right of it (king side).
+  // Rook start squares: on the king's rank, the outermost rook on each side of the king, the
+  // one K Q k q name in Fischer random chess (X-FEN writes a file letter, read below, only for a
+  // rook that is not the outermost).
   const bool fischerRandom = settings.gameVariant == Variant::FischerRandom;
   for (int side = 0; side < 2; ++side) {  // 0 White, 1 Black
     const int king = kingSquare[side];
@@ -269,10 +270,11 @@ void Position::setFromFen(const char* text) {
     for (int f = 0; f < 8; ++f) {
       const int s = backRow * 8 + f;
       if (board[s] != rook) continue;
-      if (f <= fileOf(king))
-        rookStartSquare[2 * side] = s;
-      else
+      if (f <= fileOf(king)) {
+        if (rookStartSquare[2 * side] < 0) rookStartSquare[2 * side] = s;
+      } else {
         rookStartSquare[2 * side + 1] = s;
+      }
     }
     if (!fischerRandom) {
       // In standard chess the castling rook always comes from its corner, so only a rook

@@ -13,8 +13,10 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/movegen_helpers.h"
 #include "tests/support/playout.h"
 #include "tests/support/position_setup.h"
+#include "tests/support/stockfish.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -352,8 +354,9 @@ TEST_F(FenTest, FischerRandomRookStartSquares) {
 
   EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/RK4RR w KQ - 0 1"), "");
   EXPECT_EQ(position.rookStartSquare[1], 63);
+  // With two rooks on one side of the king, K and Q name the outermost one.
   EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/R1RK4 w Q - 0 1"), "");
-  EXPECT_EQ(position.rookStartSquare[0], 58);
+  EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.castling, CastleWhiteQueen);
   // A rook off the corner carries a right only here.
   EXPECT_EQ(fenErrorsOf("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1"), "");
@@ -392,9 +395,15 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
        "bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1",
        240,
        {59, 61, 3, 5}},
-      // Two rooks on one wing: the letter names the inner one, K the outer one.
+      // Two rooks on one wing: the letter names the inner one, K Q k q the outer one.
       {Variant::FischerRandom, "4k3/8/8/8/8/8/8/1K3RR1 w F - 0 1", 16, {-1, 61, -1, -1}},
       {Variant::FischerRandom, "4k3/8/8/8/8/8/8/1K3RR1 w K - 0 1", 16, {-1, 62, -1, -1}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1", 32, {56, -1, -1, -1}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", 32, {58, -1, -1, -1}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/R1R1K3 w A - 0 1", 32, {56, -1, -1, -1}},
+      {Variant::FischerRandom, "r1r1k3/8/8/8/8/8/8/4K3 b q - 0 1", 128, {-1, -1, 0, -1}},
+      {Variant::FischerRandom, "r1r1k3/8/8/8/8/8/8/4K3 b c - 0 1", 128, {-1, -1, 2, -1}},
+      {Variant::FischerRandom, "1rrk4/8/8/8/8/8/8/RR1K4 w Qq - 0 1", 160, {56, -1, 1, -1}},
       {Variant::FischerRandom, "rk4r1/8/8/8/8/8/8/4K3 w ga - 0 1", 192, {-1, -1, 0, 6}},
       // A letter on a file without an own back-rank rook adds nothing.
       {Variant::FischerRandom, "r3k2r/8/8/8/8/8/8/R3K2R w BGbg - 0 1", 0, {56, 63, 0, 7}},
@@ -414,6 +423,57 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
     for (int w = 0; w < 4; ++w)
       EXPECT_EQ(position.rookStartSquare[w], c.rooks[w]) << c.fen << " wing " << w;
   }
+}
+
+// Fischer random positions with two rooks on one side of a king. K Q k q name the outermost
+// rook of that side (X-FEN, as interfaces write it and stockfish reads it), so the inner rook,
+// which stands in its way, has to leave before that side can castle; a file letter names its
+// own rook. Perft 1 to 3 against stockfish in its Chess960 mode.
+TEST_F(FenTest, FischerRandomCastlingLettersAgreeWithStockfish) {
+  ASSERT_TRUE(Stockfish::installed()) << "no " << Stockfish::Path << ": apt-get install stockfish";
+  const char* const fens[] = {
+      // White, queen side: X-FEN, the inner rook's letter, the outer rook's letter.
+      "4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1",
+      "4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1",
+      "4k3/8/8/8/8/8/8/R1R1K3 w A - 0 1",
+      "2k5/pp6/8/8/8/8/5PPP/RR2K3 w Q - 0 1",
+      "2k5/pp6/8/8/8/8/5PPP/RR2K3 w B - 0 1",
+      // White, king side.
+      "4k3/8/8/8/8/8/8/1K3R1R w K - 0 1",
+      "4k3/8/8/8/8/8/8/1K3R1R w F - 0 1",
+      "4k3/8/8/8/8/8/8/1K3R1R w H - 0 1",
+      // Black, both sides.
+      "r1r1k3/8/8/8/8/8/8/4K3 b q - 0 1",
+      "r1r1k3/8/8/8/8/8/8/4K3 b c - 0 1",
+      "rr2k3/5ppp/8/8/8/8/PP6/2K5 b q - 0 1",
+      "rr2k3/5ppp/8/8/8/8/PP6/2K5 b b - 0 1",
+      "1k3r1r/8/8/8/8/8/8/4K3 b k - 0 1",
+      "1k3r1r/8/8/8/8/8/8/4K3 b f - 0 1",
+      // Two rooks on each side of both kings, each colour to move, letters mixed.
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR w KQkq - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR b KQkq - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR w BGbg - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR b AHah - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR b KBkb - 0 1",
+      "r1rkr1r1/1p4p1/8/8/8/8/1P4P1/R1RKR1R1 w KQkq - 0 1",
+      "r1rkr1r1/1p4p1/8/8/8/8/1P4P1/R1RKR1R1 b CEce - 0 1",
+  };
+  Stockfish stockfish;
+  ASSERT_TRUE(stockfish.start()) << "stockfish did not start";
+  ASSERT_TRUE(stockfish.setChess960(true)) << "stockfish did not answer";
+  settings.gameVariant = Variant::FischerRandom;
+  for (const char* fen : fens) {
+    for (int depth = 1; depth <= 3; ++depth) {
+      const int64_t theirs = stockfish.perft(fenCommand(fen), depth);
+      ASSERT_GE(theirs, 0) << "no answer from stockfish for " << fen;
+      positionFromFen(fen);
+      EXPECT_EQ(movegen_test::perftOf(position, depth), static_cast<uint64_t>(theirs))
+          << fen << " depth " << depth;
+    }
+  }
+  // The a1 rook holds the right and c1 stands in its way: no castling among the moves.
+  positionFromFen("4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1");
+  EXPECT_EQ(movegen_test::perftOf(position, 1), 22u);
 }
 
 // The named rooks reach the castling moves: with the f1 rook named, O-O goes with it.
