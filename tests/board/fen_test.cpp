@@ -208,11 +208,84 @@ TEST_F(FenTest, PlacementPastH1IsRefused) {
     EXPECT_EQ(fenErrorsOf(fen), "FEN error: The placement runs past h1\n") << fen;
     expectStartPosition();
   }
-  // Exactly 64 squares are fine, also written with a 9 and zeros.
-  EXPECT_EQ(fenErrorsOf("4k390/7/8/8/8/8/4K3 w - - 0 1"), "");
+  // Exactly 64 squares are fine, also with a run of empty squares written in two digits.
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/71/4K3 w - - 0 1"), "");
   EXPECT_EQ(position.kingSquare[0], 60);
   EXPECT_EQ(position.kingSquare[1], 4);
   EXPECT_EQ(position.castling, 0u);
+}
+
+// A placement that is not eight ranks of eight squares, written with piece letters, digits 1 to
+// 8 and '/', is refused with one line of its own: read as it stands, its men would stand
+// shifted from their squares (the white king of the first two on d1).
+TEST_F(FenTest, MalformedPlacementsAreRefused) {
+  struct Case {
+    const char* fen;
+    const char* lines;
+  };
+  const char* const wrongShape = "FEN error: The placement isn't eight ranks of eight squares\n";
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/4X3/4K3 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: X\n"},
+      {"4k3/8/8/8/8/8/7/4K3 w - - 0 1", wrongShape},        // a short rank
+      {"4k3/8/8/8/8/8/3NNNNNN/3K3 w - - 0 1", wrongShape},  // long, then short
+      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", wrongShape},        // the last rank short
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", wrongShape},          // seven ranks
+      {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", wrongShape},       // nine, the last empty
+      {"4k3/8/8/8/8/8/8//4K3 w - - 0 1", wrongShape},       // an empty rank
+      {"4k35/3/8/8/8/8/8/4K3 w - - 0 1", wrongShape},       // long, then short
+      // Nine ranks of eight run past h1: the king beyond it is not read.
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1",
+       "FEN error: The placement runs past h1\nFEN error: There isn't white king\n"},
+      {"4k3/8/8/8/8/8/8/4K30 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: 0\n"},
+      {"4k390/7/8/8/8/8/4K3 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: 9\n"},
+      {"4k3/8/8/8/8/8/8/04K3 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: 0\n"},
+      {"4k3/8/8/8/8/8/8/4K3x w - - 0 1",
+       "FEN error: There is a wrong character in the placement: x\n"},
+      {"4k3/8/8/8/8/8/8/4K3\t w - - 0 1",
+       "FEN error: There is a wrong character in the placement: code 9\n"},
+      // Only the first wrong character is named, and the other checks still run.
+      {"4k3/8/8/8/8/8/8/4K3-+ w K - 0 1",
+       "FEN error: There is a wrong character in the placement: -\n"
+       "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fenErrorsOf(c.fen), c.lines) << c.fen;
+    expectStartPosition();
+  }
+  // Well-formed placements are read as before, whatever digits write their empty runs.
+  const struct {
+    const char* fen;
+    const char* written;
+  } accepted[] = {
+      {StartFen, StartFen},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/44/11111111/26/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1"},
+      {"7k/8/8/8/8/8/8/K7\nrest", "7k/8/8/8/8/8/8/K7 w - - 0 1"},
+  };
+  for (const auto& a : accepted) {
+    EXPECT_EQ(fenErrorsOf(a.fen), "") << a.fen;
+    EXPECT_EQ(position.positionToFen(), a.written);
+  }
+  // The set-up tells its caller whether it took the FEN, and can hand the messages back instead
+  // of printing them.
+  std::string errors;
+  EXPECT_EQ(capturedStdout([&] {
+              EXPECT_FALSE(position.setFromFen("4k3/8/8/8/8/8/7/4K3 w K - 0 1", &errors));
+            }),
+            "");
+  EXPECT_EQ(errors,
+            "The placement isn't eight ranks of eight squares\n"
+            "WCK flag is set, but there isn't white kingside rook\n");
+  expectStartPosition();
+  errors.clear();
+  EXPECT_TRUE(position.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1", &errors));
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(position.kingSquare[0], 60);
 }
 
 TEST_F(FenTest, KingsTheGeneratorsCannotServeAreRefused) {

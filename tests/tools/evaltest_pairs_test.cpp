@@ -80,6 +80,7 @@ TEST_F(EvalTest, ALineThatIsNoFenIsEvaluatedAsTheStartPosition) {
   const long second = scoreOf(lines[1]);
   EXPECT_EQ(runCommand("evaltest\n", "nofen.fen\n"),
             std::string(kPrompt) +
+                "FEN error: There is a wrong character in the placement: t\n"
                 "FEN error: There isn't white king\n"
                 "FEN error: There isn't black king\n" +
                 lines[0] + "\n" + lines[1] + "\nEval1: " + std::to_string(start) + " - Eval2: " +
