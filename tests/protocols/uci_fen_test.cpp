@@ -44,8 +44,7 @@ TEST_F(UciFen, RefusedFensAreSaidAndAnsweredWithNoMove) {
   const Case cases[] = {
       {"6k1/5ppp/8/8/8/8/5PPP/3r2K1 b - - 0 1", {"The side not to move is in check"}},
       {"8/8/8/8/8/8/8/8 w - - 0 1", {"There isn't white king", "There isn't black king"}},
-      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1",
-       {"The placement runs past h1", "There isn't white king"}},
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", {"The placement runs past h1", "There isn't white king"}},
       {"rnbqkbnr/pppppppp/n7/8/8/8/8/4K3 w - - 0 1",
        {"total pieces and pawns per side must be < 16"}},
       {"4k3/8/8/8/8/8/4X3/4K3 w - - 0 1", {"There is a wrong character in the placement: X"}},
