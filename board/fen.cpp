@@ -62,8 +62,14 @@ bool readNumber(const char* p, int32_t& value) {
   return true;
 }
 
-// One "FEN error: " line, straight to standard output (not logged), flushed at once.
-void fenError(const char* message) {
+// One "FEN error: " line, straight to standard output (not logged), flushed at once; or, when
+// the caller collects the messages, the message and a line feed added to them.
+void fenError(const char* message, std::string* errors) {
+  if (errors) {
+    *errors += message;
+    *errors += '\n';
+    return;
+  }
   std::fputs("FEN error: ", stdout);
   std::fputs(message, stdout);
   std::fputc('\n', stdout);
@@ -113,7 +119,7 @@ bool mailboxAttacked(const uint32_t* board, int square, uint32_t byWhite) {
 
 }  // namespace
 
-bool Position::setFromFen(const char* text) {
+bool Position::setFromFen(const char* text, std::string* errors) {
   if (text == nullptr) text = "";
   newGame();
   std::memset(board, 0, sizeof board);
@@ -124,13 +130,33 @@ bool Position::setFromFen(const char* text) {
   for (int32_t& s : rookStartSquare) s = -1;
 
   // Placement. The index never writes past h1: a field that describes more than 64 squares is
-  // refused below.
+  // refused below. So is a field that is not eight ranks of eight squares each, written with
+  // piece letters, digits 1 to 8 and '/' (the men would stand shifted from their squares); it is
+  // still read here as far as it goes, for the checks below.
   const char* p = skipBlanks(text);
+  const bool placementGiven = !endsField(*p);
   int index = 0;
   bool pastH1 = false;
-  int kings[2] = {0, 0};  // [0] White, [1] Black
+  int kings[2] = {0, 0};    // [0] White, [1] Black
+  char wrongCharacter = 0;  // the first that is no piece letter, digit 1 to 8 or '/'
+  int ranks = 1, rankSquares = 0;
+  bool rankNotEight = false;
   for (; !endsField(*p); ++p) {
     const char c = *p;
+    if (c == '/') {
+      if (rankSquares != 8) rankNotEight = true;
+      if (ranks < 9) ++ranks;
+      rankSquares = 0;
+      continue;
+    }
+    if (c >= '1' && c <= '8') {
+      rankSquares += c - '0';
+    } else if (codeOfFenLetter(c) != 0) {
+      ++rankSquares;
+    } else if (wrongCharacter == 0) {
+      wrongCharacter = c;
+    }
+    if (rankSquares > 9) rankSquares = 9;  // too many already; the count stays small
     if (c >= '0' && c <= '9') {
       index += c - '0';
       if (index > 64) {
@@ -209,13 +235,30 @@ bool Position::setFromFen(const char* text) {
     }
   }
 
-  // Checks. Each failure prints its line; all of them run.
+  // Checks. Each failure prints its line (or hands it to the caller); all of them run.
   bool failed = false;
   auto fail = [&](const char* message) {
-    fenError(message);
+    fenError(message, errors);
     failed = true;
   };
-  if (pastH1) fail("The placement runs past h1");
+  if (rankSquares != 8 || ranks != 8) rankNotEight = true;
+  // One line for a placement that is not well formed; an empty text has no placement to speak
+  // of and fails on its kings alone.
+  if (pastH1) {
+    fail("The placement runs past h1");
+  } else if (wrongCharacter != 0) {
+    char message[64];
+    const unsigned char c = static_cast<unsigned char>(wrongCharacter);
+    if (c > ' ' && c < 127)
+      std::snprintf(message, sizeof message, "There is a wrong character in the placement: %c",
+                    wrongCharacter);
+    else
+      std::snprintf(message, sizeof message, "There is a wrong character in the placement: code %u",
+                    c);
+    fail(message);
+  } else if (placementGiven && rankNotEight) {
+    fail("The placement isn't eight ranks of eight squares");
+  }
   if (kings[0] == 0) fail("There isn't white king");
   if (kings[1] == 0) fail("There isn't black king");
   if (kings[0] > 1) fail("There is more than one white king");
@@ -258,8 +301,9 @@ bool Position::setFromFen(const char* text) {
     if (!fits) epSquare = NoSquare;
   }
 
-  // Rook start squares: on the king's rank, the nearest rook left of the king (queen side) and
-  // the farthest one right of it (king side).
+  // Rook start squares: on the king's rank, the outermost rook on each side of the king, the
+  // one K Q k q name in Fischer random chess (X-FEN writes a file letter, read below, only for a
+  // rook that is not the outermost).
   const bool fischerRandom = settings.gameVariant == Variant::FischerRandom;
   for (int side = 0; side < 2; ++side) {  // 0 White, 1 Black
     const int king = kingSquare[side];
@@ -269,10 +313,11 @@ bool Position::setFromFen(const char* text) {
     for (int f = 0; f < 8; ++f) {
       const int s = backRow * 8 + f;
       if (board[s] != rook) continue;
-      if (f <= fileOf(king))
-        rookStartSquare[2 * side] = s;
-      else
+      if (f <= fileOf(king)) {
+        if (rookStartSquare[2 * side] < 0) rookStartSquare[2 * side] = s;
+      } else {
         rookStartSquare[2 * side + 1] = s;
+      }
     }
     if (!fischerRandom) {
       // In standard chess the castling rook always comes from its corner, so only a rook

@@ -137,8 +137,10 @@ struct Position {
   bool isPseudoLegal(Move move) const;
 
   // ---- FEN and diagram (board/fen.cpp) ----
-  // False when the FEN was refused (its errors printed, the start position set up instead).
-  bool setFromFen(const char* text);
+  // False when the FEN is refused: the start position is set up instead. The messages of the
+  // refusal go to standard output as "FEN error: " lines, or, when errors is given, there (each
+  // followed by a line feed) and nowhere else.
+  bool setFromFen(const char* text, std::string* errors = nullptr);
   void printBoard() const;
   std::string positionToFen() const;
 

@@ -5,6 +5,7 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -168,9 +169,16 @@ void UCIProtocol::command(const char* line) {
     engine->requestedKind = ProtocolKind::WB;
   } else if (is(word, "ucinewgame")) {
     position.newGame();
+    positionRefused = false;
     logMessage(engine, "New game ready\n");
   } else if (is(word, "genmoves")) {
-    printLegalMoves(position);
+    // Without an accepted position the list is empty, as "go" then has no move either.
+    if (positionRefused) {
+      fputs("\n", stdout);
+      fflush(stdout);
+    } else {
+      printLegalMoves(position);
+    }
   } else if (is(word, "setoption")) {
     setOption(tokens);
   } else if (is(word, "position")) {
@@ -208,8 +216,12 @@ void UCIProtocol::inputEnded() {
 void UCIProtocol::setPosition(char* const* tokens) {
   const int count = tokenCount(tokens);
   if (count < 2) return;
+  // Said when a FEN is refused, and when moves come for the refused position.
+  static const char refusedLine[] =
+      "info string No position: moves not made, bestmove 0000 until a position is accepted\n";
   if (is(tokens[1], "startpos")) {
     position.newGame();
+    positionRefused = false;
   } else if (is(tokens[1], "fen")) {
     // The FEN grows with its text: no fixed buffer to overrun.
     std::string fen;
@@ -217,12 +229,27 @@ void UCIProtocol::setPosition(char* const* tokens) {
       fen += tokens[i];
       fen += ' ';
     }
-    position.setFromFen(fen.c_str());
+    // A refused FEN leaves the start position behind, which is not the interface's position:
+    // nothing is played from it until a position is accepted. The reasons go where the
+    // interface reads them.
+    std::string errors;
+    positionRefused = !position.setFromFen(fen.c_str(), &errors);
+    if (positionRefused) {
+      size_t start = 0;
+      for (size_t end; (end = errors.find('\n', start)) != std::string::npos; start = end + 1)
+        output(engine, "info string FEN error: %s\n", errors.substr(start, end - start).c_str());
+      output(engine, "%s", refusedLine);
+      return;
+    }
     position.printBoard();
   }
   int moves = 1;
   while (moves < count && !is(tokens[moves], "moves")) ++moves;
   if (moves >= count) return;
+  if (positionRefused) {
+    output(engine, "%s", refusedLine);
+    return;
+  }
   for (int i = moves + 1; i < count; ++i) {
     const Move move = parseUciMove(position, tokens[i]);
     if (move == 0) {
@@ -248,7 +275,8 @@ void UCIProtocol::go(char* const* tokens) {
   searcher.rootMoveCount = 0;
   startClock(searcher.startTime);
   Move move = 0;
-  searcher.think(move, position);
+  // Without an accepted position there is nothing to search: the reply is no move.
+  if (!positionRefused) searcher.think(move, position);
 
   // An analysis or a ponder search answers only after "stop" (or "ponderhit"), even when the
   // search itself has ended early: only move, mate found, no legal move, depth reached. Until

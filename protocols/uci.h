@@ -42,6 +42,10 @@ class UCIProtocol : public Protocol {
   // (an interface may send its next "position" and "go" right behind "stop").
   std::deque<std::string> pendingLines;
 
+  // The last "position" had a FEN the reader refused: no moves are made and "go" answers
+  // "bestmove 0000" until "position startpos", an accepted FEN or "ucinewgame".
+  bool positionRefused = false;
+
   bool chess960 = false;                            // UCI_Chess960 is on
   Variant variantBeforeChess960 = Variant::Normal;  // what UCI_Chess960 false goes back to
 };

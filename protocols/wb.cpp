@@ -83,34 +83,6 @@ const char* moveText(char** words, int count) {
   return count > 1 && words[1] && words[1][0] != '\0' ? words[1] : words[0];
 }
 
-// The placement field of a FEN read the way the FEN reader reads it; false when it does not
-// give the board the position now holds (the reader refused the FEN and set up the start
-// position instead) or when the side to move differs.
-bool fenWasTaken(const std::string& fen) {
-  uint32_t expected[64] = {};
-  const char* p = fen.c_str();
-  while (*p == ' ') ++p;
-  int index = 0;
-  for (; *p != '\0' && *p != ' ' && *p != '\n'; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      index += c - '0';
-      if (index > 64) return false;
-      continue;
-    }
-    static const char letters[] = "PpNnKkRrQqBb";
-    const char* at = c != '\0' ? strchr(letters, c) : nullptr;
-    if (!at) continue;
-    if (index >= 64) return false;
-    expected[index++] = static_cast<uint32_t>(at - letters) + 1;
-  }
-  for (int s = 0; s < 64; ++s)
-    if (position.board[s] != expected[s]) return false;
-  while (*p == ' ') ++p;
-  const uint32_t side = *p == 'b' ? Black : White;
-  return position.sideToMove == side;
-}
-
 }  // namespace
 
 uint32_t wbBaseCentiseconds(const char* word) {
@@ -370,13 +342,13 @@ void WBProtocol::setBoard(char** words, int count) {
   // A set-up starts a new game, which puts the clock record back to its default; the level an
   // interface sent before the position (xboard sends it first) stays in force.
   const TimeControl clock = timeControl;
-  position.setFromFen(fen.c_str());
+  const bool taken = position.setFromFen(fen.c_str());
   timeControl = clock;
   forceMode = 1;
   searcher.ponderMove = 0;
   analysisFinished = 0;
   timeControl.periodStartPly = position.ply;
-  illegalPosition = fenWasTaken(fen) ? 0 : 1;
+  illegalPosition = taken ? 0 : 1;
   if (illegalPosition) output(engine, "tellusererror Illegal position\n");
 }
 

@@ -13,8 +13,10 @@
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/movegen_helpers.h"
 #include "tests/support/playout.h"
 #include "tests/support/position_setup.h"
+#include "tests/support/stockfish.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -206,11 +208,84 @@ TEST_F(FenTest, PlacementPastH1IsRefused) {
     EXPECT_EQ(fenErrorsOf(fen), "FEN error: The placement runs past h1\n") << fen;
     expectStartPosition();
   }
-  // Exactly 64 squares are fine, also written with a 9 and zeros.
-  EXPECT_EQ(fenErrorsOf("4k390/7/8/8/8/8/4K3 w - - 0 1"), "");
+  // Exactly 64 squares are fine, also with a run of empty squares written in two digits.
+  EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/71/4K3 w - - 0 1"), "");
   EXPECT_EQ(position.kingSquare[0], 60);
   EXPECT_EQ(position.kingSquare[1], 4);
   EXPECT_EQ(position.castling, 0u);
+}
+
+// A placement that is not eight ranks of eight squares, written with piece letters, digits 1 to
+// 8 and '/', is refused with one line of its own: read as it stands, its men would stand
+// shifted from their squares (the white king of the first two on d1).
+TEST_F(FenTest, MalformedPlacementsAreRefused) {
+  struct Case {
+    const char* fen;
+    const char* lines;
+  };
+  const char* const wrongShape = "FEN error: The placement isn't eight ranks of eight squares\n";
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/4X3/4K3 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: X\n"},
+      {"4k3/8/8/8/8/8/7/4K3 w - - 0 1", wrongShape},        // a short rank
+      {"4k3/8/8/8/8/8/3NNNNNN/3K3 w - - 0 1", wrongShape},  // long, then short
+      {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", wrongShape},        // the last rank short
+      {"4k3/8/8/8/8/8/4K3 w - - 0 1", wrongShape},          // seven ranks
+      {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", wrongShape},       // nine, the last empty
+      {"4k3/8/8/8/8/8/8//4K3 w - - 0 1", wrongShape},       // an empty rank
+      {"4k35/3/8/8/8/8/8/4K3 w - - 0 1", wrongShape},       // long, then short
+      // Nine ranks of eight run past h1: the king beyond it is not read.
+      {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1",
+       "FEN error: The placement runs past h1\nFEN error: There isn't white king\n"},
+      {"4k3/8/8/8/8/8/8/4K30 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: 0\n"},
+      {"4k390/7/8/8/8/8/4K3 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: 9\n"},
+      {"4k3/8/8/8/8/8/8/04K3 w - - 0 1",
+       "FEN error: There is a wrong character in the placement: 0\n"},
+      {"4k3/8/8/8/8/8/8/4K3x w - - 0 1",
+       "FEN error: There is a wrong character in the placement: x\n"},
+      {"4k3/8/8/8/8/8/8/4K3\t w - - 0 1",
+       "FEN error: There is a wrong character in the placement: code 9\n"},
+      // Only the first wrong character is named, and the other checks still run.
+      {"4k3/8/8/8/8/8/8/4K3-+ w K - 0 1",
+       "FEN error: There is a wrong character in the placement: -\n"
+       "FEN error: WCK flag is set, but there isn't white kingside rook\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fenErrorsOf(c.fen), c.lines) << c.fen;
+    expectStartPosition();
+  }
+  // Well-formed placements are read as before, whatever digits write their empty runs.
+  const struct {
+    const char* fen;
+    const char* written;
+  } accepted[] = {
+      {StartFen, StartFen},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/44/11111111/26/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1"},
+      {"7k/8/8/8/8/8/8/K7\nrest", "7k/8/8/8/8/8/8/K7 w - - 0 1"},
+  };
+  for (const auto& a : accepted) {
+    EXPECT_EQ(fenErrorsOf(a.fen), "") << a.fen;
+    EXPECT_EQ(position.positionToFen(), a.written);
+  }
+  // The set-up tells its caller whether it took the FEN, and can hand the messages back instead
+  // of printing them.
+  std::string errors;
+  EXPECT_EQ(capturedStdout([&] {
+              EXPECT_FALSE(position.setFromFen("4k3/8/8/8/8/8/7/4K3 w K - 0 1", &errors));
+            }),
+            "");
+  EXPECT_EQ(errors,
+            "The placement isn't eight ranks of eight squares\n"
+            "WCK flag is set, but there isn't white kingside rook\n");
+  expectStartPosition();
+  errors.clear();
+  EXPECT_TRUE(position.setFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1", &errors));
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(position.kingSquare[0], 60);
 }
 
 TEST_F(FenTest, KingsTheGeneratorsCannotServeAreRefused) {
@@ -352,8 +427,9 @@ TEST_F(FenTest, FischerRandomRookStartSquares) {
 
   EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/RK4RR w KQ - 0 1"), "");
   EXPECT_EQ(position.rookStartSquare[1], 63);
+  // With two rooks on one side of the king, K and Q name the outermost one.
   EXPECT_EQ(fenErrorsOf("4k3/8/8/8/8/8/8/R1RK4 w Q - 0 1"), "");
-  EXPECT_EQ(position.rookStartSquare[0], 58);
+  EXPECT_EQ(position.rookStartSquare[0], 56);
   EXPECT_EQ(position.castling, CastleWhiteQueen);
   // A rook off the corner carries a right only here.
   EXPECT_EQ(fenErrorsOf("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1"), "");
@@ -392,9 +468,15 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
        "bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w FDfd - 0 1",
        240,
        {59, 61, 3, 5}},
-      // Two rooks on one wing: the letter names the inner one, K the outer one.
+      // Two rooks on one wing: the letter names the inner one, K Q k q the outer one.
       {Variant::FischerRandom, "4k3/8/8/8/8/8/8/1K3RR1 w F - 0 1", 16, {-1, 61, -1, -1}},
       {Variant::FischerRandom, "4k3/8/8/8/8/8/8/1K3RR1 w K - 0 1", 16, {-1, 62, -1, -1}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1", 32, {56, -1, -1, -1}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", 32, {58, -1, -1, -1}},
+      {Variant::FischerRandom, "4k3/8/8/8/8/8/8/R1R1K3 w A - 0 1", 32, {56, -1, -1, -1}},
+      {Variant::FischerRandom, "r1r1k3/8/8/8/8/8/8/4K3 b q - 0 1", 128, {-1, -1, 0, -1}},
+      {Variant::FischerRandom, "r1r1k3/8/8/8/8/8/8/4K3 b c - 0 1", 128, {-1, -1, 2, -1}},
+      {Variant::FischerRandom, "1rrk4/8/8/8/8/8/8/RR1K4 w Qq - 0 1", 160, {56, -1, 1, -1}},
       {Variant::FischerRandom, "rk4r1/8/8/8/8/8/8/4K3 w ga - 0 1", 192, {-1, -1, 0, 6}},
       // A letter on a file without an own back-rank rook adds nothing.
       {Variant::FischerRandom, "r3k2r/8/8/8/8/8/8/R3K2R w BGbg - 0 1", 0, {56, 63, 0, 7}},
@@ -414,6 +496,57 @@ TEST_F(FenTest, CastlingRightsByRookFile) {
     for (int w = 0; w < 4; ++w)
       EXPECT_EQ(position.rookStartSquare[w], c.rooks[w]) << c.fen << " wing " << w;
   }
+}
+
+// Fischer random positions with two rooks on one side of a king. K Q k q name the outermost
+// rook of that side (X-FEN, as interfaces write it and stockfish reads it), so the inner rook,
+// which stands in its way, has to leave before that side can castle; a file letter names its
+// own rook. Perft 1 to 3 against stockfish in its Chess960 mode.
+TEST_F(FenTest, FischerRandomCastlingLettersAgreeWithStockfish) {
+  ASSERT_TRUE(Stockfish::installed()) << "no " << Stockfish::Path << ": apt-get install stockfish";
+  const char* const fens[] = {
+      // White, queen side: X-FEN, the inner rook's letter, the outer rook's letter.
+      "4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1",
+      "4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1",
+      "4k3/8/8/8/8/8/8/R1R1K3 w A - 0 1",
+      "2k5/pp6/8/8/8/8/5PPP/RR2K3 w Q - 0 1",
+      "2k5/pp6/8/8/8/8/5PPP/RR2K3 w B - 0 1",
+      // White, king side.
+      "4k3/8/8/8/8/8/8/1K3R1R w K - 0 1",
+      "4k3/8/8/8/8/8/8/1K3R1R w F - 0 1",
+      "4k3/8/8/8/8/8/8/1K3R1R w H - 0 1",
+      // Black, both sides.
+      "r1r1k3/8/8/8/8/8/8/4K3 b q - 0 1",
+      "r1r1k3/8/8/8/8/8/8/4K3 b c - 0 1",
+      "rr2k3/5ppp/8/8/8/8/PP6/2K5 b q - 0 1",
+      "rr2k3/5ppp/8/8/8/8/PP6/2K5 b b - 0 1",
+      "1k3r1r/8/8/8/8/8/8/4K3 b k - 0 1",
+      "1k3r1r/8/8/8/8/8/8/4K3 b f - 0 1",
+      // Two rooks on each side of both kings, each colour to move, letters mixed.
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR w KQkq - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR b KQkq - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR w BGbg - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR b AHah - 0 1",
+      "rr1k2rr/2pppp2/8/8/8/8/2PPPP2/RR1K2RR b KBkb - 0 1",
+      "r1rkr1r1/1p4p1/8/8/8/8/1P4P1/R1RKR1R1 w KQkq - 0 1",
+      "r1rkr1r1/1p4p1/8/8/8/8/1P4P1/R1RKR1R1 b CEce - 0 1",
+  };
+  Stockfish stockfish;
+  ASSERT_TRUE(stockfish.start()) << "stockfish did not start";
+  ASSERT_TRUE(stockfish.setChess960(true)) << "stockfish did not answer";
+  settings.gameVariant = Variant::FischerRandom;
+  for (const char* fen : fens) {
+    for (int depth = 1; depth <= 3; ++depth) {
+      const int64_t theirs = stockfish.perft(fenCommand(fen), depth);
+      ASSERT_GE(theirs, 0) << "no answer from stockfish for " << fen;
+      positionFromFen(fen);
+      EXPECT_EQ(movegen_test::perftOf(position, depth), static_cast<uint64_t>(theirs))
+          << fen << " depth " << depth;
+    }
+  }
+  // The a1 rook holds the right and c1 stands in its way: no castling among the moves.
+  positionFromFen("4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1");
+  EXPECT_EQ(movegen_test::perftOf(position, 1), 22u);
 }
 
 // The named rooks reach the castling moves: with the f1 rook named, O-O goes with it.

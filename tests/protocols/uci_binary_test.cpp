@@ -146,9 +146,14 @@ TEST_F(UciBinary, PositionCommandsAndTheirDiagrams) {
   // "moves" as the first word makes the moves on the current position.
   EXPECT_EQ(outputOf("position moves e2e4\n"), afterE4);
   EXPECT_EQ(outputOf("genmoves\n").substr(0, 4), "g8h6");
-  // A bad FEN: its error lines, then the start position's diagram.
+  // A bad FEN: its error lines as the interface reads them, and no diagram: the start position
+  // the reader fell back to is not the interface's position.
   const std::string bad = outputOf("position fen 8/8/8/8/8/8/8/8 w - - 0 1\n");
-  EXPECT_EQ(bad, "FEN error: There isn't white king\nFEN error: There isn't black king\n" + start);
+  EXPECT_EQ(bad,
+            "info string FEN error: There isn't white king\n"
+            "info string FEN error: There isn't black king\n"
+            "info string No position: moves not made, bestmove 0000 until a position is "
+            "accepted\n");
   // A FEN of four fields with moves, and a FEN longer than any fixed buffer.
   EXPECT_EQ(
       outputOf("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4\n"),

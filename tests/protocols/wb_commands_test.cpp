@@ -542,6 +542,18 @@ TEST_F(WBCommands, SetboardRefusedUntilTheNextSetUp) {
   EXPECT_EQ(say("usermove e2e4"), "");
 }
 
+// A refused FEN whose board, read as it stands, is the start position: the refusal is the
+// reader's word, not a guess from the board it left.
+TEST_F(WBCommands, SetboardOfAMalformedStartPlacementIsRefused) {
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1",
+                          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRX w KQkq - 0 1"}) {
+    const std::string out = say(std::string("setboard ") + fen);
+    EXPECT_NE(out.find("tellusererror Illegal position\n"), std::string::npos) << fen << out;
+    EXPECT_EQ(wb->illegalPosition, 1) << fen;
+    EXPECT_EQ(say("usermove e2e4"), "Illegal move: e2e4\n") << fen;
+  }
+}
+
 TEST_F(WBCommands, VeryLongSetboardLine) {
   // The FEN first, then thousands of characters of trailing words.
   std::string line = "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 3 40";
