@@ -102,15 +102,15 @@ std::string fischerRandomFen(const std::string& rank) {
 }
 
 #ifdef BRENVO_SANITIZED
-constexpr int kGames = 4, kPlies = 80;
+constexpr int kGames = 12, kPlies = 100;
 #else
 constexpr int kGames = 40, kPlies = 120;
 #endif
 
 enum class Change {
-  None,        // the variant of the set-up throughout
-  Setting,     // the variant setting changed under the game, the rights left as they stand
-  Protocols,   // the variant changed as the protocols change it: the rights follow the variant
+  None,       // the variant of the set-up throughout
+  Setting,    // the variant setting changed under the game, the rights left as they stand
+  Protocols,  // the variant changed as the protocols change it: the rights follow the variant
 };
 
 // Random legal games from the set-up; every position on the way is checked with every
@@ -224,7 +224,6 @@ TEST_F(KeyAfterMove, RandomGamesStandard) {
   Seen seen;
   randomGames(false, Change::None, drawSeed(), seen);
   EXPECT_GT(seen.words, 1000);
-
 }
 
 TEST_F(KeyAfterMove, RandomGamesFischerRandom) {
