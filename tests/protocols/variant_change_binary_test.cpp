@@ -107,8 +107,7 @@ class VariantChangeBinary : public ::testing::Test {
         continue;
       const bool kingSide = m[2] > m[0];
       const std::string destination = std::string(1, kingSide ? 'g' : 'c') + m[1];
-      if (text == (kingSide ? "O-O" : "O-O-O") || text == m.substr(0, 2) + destination)
-        return true;
+      if (text == (kingSide ? "O-O" : "O-O-O") || text == m.substr(0, 2) + destination) return true;
     }
     return false;
   }
@@ -215,8 +214,8 @@ TEST_F(VariantChangeBinary, XboardGameWithoutCastling) {
   TempDir dir;
   XboardEngine engine;
   ASSERT_TRUE(engine.start(dir.path()));
-  const std::vector<std::string> one =
-      engine.exchange("new\nvariant nocastle\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\ng8f6\nperft 1\n");
+  const std::vector<std::string> one = engine.exchange(
+      "new\nvariant nocastle\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\ng8f6\nperft 1\n");
   std::string count;
   for (const std::string& line : one) {
     std::istringstream in(line);
@@ -297,17 +296,26 @@ TEST_F(VariantChangeBinary, Uci) {
     bool noCastleStart;  // the UCI session was entered from xboard's "variant nocastle"
   };
   const Change changes[] = {
-      {"setoption name UCI_Chess960 value true\n", "setoption name UCI_Chess960 value false\n",
-       {To::Normal}, false},
-      {"setoption name PlayFRC value true\n", "setoption name PlayFRC value false\n",
-       {To::Normal}, false},
-      {"setoption name UCI_Chess960 value true\n", "setoption name PlayFRC value false\n",
-       {To::Normal}, false},
+      {"setoption name UCI_Chess960 value true\n",
+       "setoption name UCI_Chess960 value false\n",
+       {To::Normal},
+       false},
+      {"setoption name PlayFRC value true\n",
+       "setoption name PlayFRC value false\n",
+       {To::Normal},
+       false},
+      {"setoption name UCI_Chess960 value true\n",
+       "setoption name PlayFRC value false\n",
+       {To::Normal},
+       false},
       {"setoption name UCI_Chess960 value true\n",
        "setoption name UCI_Chess960 value false\nsetoption name UCI_Chess960 value true\n",
-       {To::Normal, To::FischerRandom}, false},
-      {"setoption name UCI_Chess960 value true\n", "setoption name UCI_Chess960 value false\n",
-       {To::NoCastle}, true},
+       {To::Normal, To::FischerRandom},
+       false},
+      {"setoption name UCI_Chess960 value true\n",
+       "setoption name UCI_Chess960 value false\n",
+       {To::NoCastle},
+       true},
   };
   for (const Change& c : changes) {
     if (c.noCastleStart) {
