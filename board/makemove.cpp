@@ -7,6 +7,24 @@
 
 using namespace moveDetail;
 
+namespace {
+
+// The squares a king castles from in standard chess, by wing.
+constexpr uint32_t wingKingHome[4] = {60, 60, 4, 4};
+
+// Whether a castling on wing w moves the rook from its start square and the king from its own,
+// wherever they stand, as in Fischer random chess; otherwise the standard rule moves the king
+// from e1/e8 and the rook from its corner. Where the standard rule applies both give the same
+// move, so it is kept for standard chess alone; any other squares, as in a position set up for
+// Fischer random chess before the variant changed (a castling of that game still to be taken
+// back), take the general rule.
+inline bool castlesFromStartSquares(const Position& pos, int w, uint32_t from) {
+  return settings.gameVariant == Variant::FischerRandom ||
+         pos.rookStartSquare[w ^ 1] != wingCorner[w] || from != wingKingHome[w];
+}
+
+}  // namespace
+
 // Promotions, en-passant captures and castling: the moves makeMove hands over.
 void Position::makeSpecialMove(Move m) {
   const uint32_t from = Origen(m), to = Destino(m), cap = Captura(m), promo = Promocion(m);
@@ -96,9 +114,7 @@ void Position::makeSpecialMove(Move m) {
     ++halfmoveClock;
     kingSquare[p - WhiteKing] = static_cast<int32_t>(to);
     castling |= 1u << w;
-    // A rook off its corner castles as in Fischer random chess also after the variant was
-    // changed under a position set up for it.
-    if (settings.gameVariant == Variant::FischerRandom || rookStartSquare[w ^ 1] != wingCorner[w]) {
+    if (castlesFromStartSquares(*this, w, from)) {
       const int rookFrom = rookStartSquare[w ^ 1];
       const int kingTo = wingKingDestination[w];
       board[rookFrom] = 0;
@@ -140,7 +156,7 @@ void Position::unmakeSpecialMove(Move m) {
     const uint32_t rook = white ? WhiteRook : BlackRook;
     const int rookTo = wingRookDestination[w];
     kingSquare[p - WhiteKing] = static_cast<int32_t>(from);
-    if (settings.gameVariant == Variant::FischerRandom || rookStartSquare[w ^ 1] != wingCorner[w]) {
+    if (castlesFromStartSquares(*this, w, from)) {
       const int rookFrom = rookStartSquare[w ^ 1];
       board[rookTo] = 0;
       board[wingKingDestination[w]] = 0;
@@ -148,8 +164,6 @@ void Position::unmakeSpecialMove(Move m) {
       board[from] = p;
       pieceBitboards[rook] ^= setMask[rookTo] ^ setMask[rookFrom];
     } else {
-      // The king goes back last: a king set up on d1/f1 (d8/f8) starts on the rook's
-      // destination.
       const int corner = wingCorner[w];
       board[to] = 0;
       board[rookTo] = 0;
@@ -256,10 +270,10 @@ uint64_t Position::keyAfterSpecialMove(Move m) const {
     }
     case WhiteKing:
     case BlackKing: {
-      const bool fischer = castle != 0 && settings.gameVariant == Variant::FischerRandom;
+      const int w = castle != 0 ? castlingWing(p, castle) : 0;
+      const bool fischer = castle != 0 && castlesFromStartSquares(*this, w, from);
       if (!fischer) key ^= psk[p][from] ^ psk[p][to];
       if (castle != 0) {
-        const int w = castlingWing(p, castle);
         const uint32_t rook = p == WhiteKing ? WhiteRook : BlackRook;
         const int rookTo = wingRookDestination[w];
         if (fischer) {

@@ -64,10 +64,12 @@ inline bool kingAttacked(const Position& pos, uint32_t e) {
 inline bool Position::isInCheck() const { return moveDetail::kingAttacked(*this, sideToMove & 1); }
 
 // The key after a quiet move or a plain capture, as makeMove forms it; the other moves take the
-// full rules (a double push may set an en-passant square).
+// full rules. A double push may set an en-passant square: it is known, as makeMove knows it, by
+// the pawn and the distance, since not every generator flags it (the evasions do not).
 [[gnu::always_inline]] inline uint64_t Position::hashKeyAfter(Move m) const {
-  if ((m & (moveDetail::SpecialMoveBits | MovDoblePFlag)) != 0) return keyAfterSpecialMove(m);
   const uint32_t from = Origen(m), to = Destino(m), p = Pieza(m), victim = Captura(m);
+  if ((m & moveDetail::SpecialMoveBits) != 0 || ((from ^ to) == 16 && moveDetail::isPawn(p)))
+    return keyAfterSpecialMove(m);
   // epKeys[NoSquare] is zero: without an en-passant square the term changes nothing.
   uint64_t key = ~hashKey ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to] ^ epKeys[epSquare];
   if (victim) key ^= pieceSquareKeys[victim][to];

@@ -111,6 +111,42 @@ void Position::newGame() {
   bookGate = 0;
 }
 
+void Position::restrictCastlingToVariant() {
+  // The rights the variant can play: none without castling; in standard chess those whose king
+  // starts on e1 (e8) and whose rook starts on its corner; every right in Fischer random chess.
+  uint32_t playable = CastleAllRights;
+  if (settings.gameVariant == Variant::NoCastle) {
+    playable = 0;
+  } else if (settings.gameVariant == Variant::Normal) {
+    static const struct {
+      uint32_t right;
+      int side, kingHome, rook, corner;  // side 0 White, 1 Black; rook: rookStartSquare index
+    } wings[4] = {{CastleWhiteKing, 0, E1, 1, H1},
+                  {CastleWhiteQueen, 0, E1, 0, A1},
+                  {CastleBlackKing, 1, E8, 3, H8},
+                  {CastleBlackQueen, 1, E8, 2, A8}};
+    for (const auto& w : wings)
+      if (kingStartSquare[w.side] != w.kingHome || rookStartSquare[w.rook] != w.corner)
+        playable &= ~w.right;
+  }
+  const uint32_t kept = playable | CastledMarks;
+  auto restrict = [&](uint32_t& word, uint64_t& key) {
+    const uint32_t restricted = word & kept;
+    key ^= castlingKeys[castlingRightsIndex(word)] ^ castlingKeys[castlingRightsIndex(restricted)];
+    word = restricted;
+  };
+  // The game's earlier positions lose the rights too, so that a take-back brings none back;
+  // their keys follow, so that the repetition test still finds them. Records without a move lie
+  // before the set-up and hold no rights.
+  for (int32_t i = ply - UndoStackSize + 1 > 0 ? ply - UndoStackSize + 1 : 0; i < ply; ++i) {
+    UndoRecord& r = undoRecord(i);
+    if (r.move != 0) restrict(r.castling, r.hashKey);
+  }
+  restrict(castling, hashKey);
+  undoRecord(ply).castling = castling;
+  undoRecord(ply).hashKey = hashKey;
+}
+
 bool Position::isInsufficientMaterial() const {
   const int32_t men = pieceCount[0] + pieceCount[1] + pawnCount[0] + pawnCount[1];
   if (men == 2) return true;

@@ -84,6 +84,11 @@ struct Position {
   uint64_t computeHashKey() const;
   uint64_t computePawnKey() const;
   void newGame();
+  // After a change of the variant setting under a standing game: drops the castling rights the
+  // variant cannot play (all without castling; in standard chess those whose king or rook does
+  // not start on its standard square), in the position and in the game's earlier positions on
+  // the undo stack, with their keys. No right is ever added.
+  void restrictCastlingToVariant();
   bool isInsufficientMaterial() const;
   void countRepetitions(int32_t searchPlies, int32_t& inSearch, int32_t& inGame) const;
   void mirrorPosition();
@@ -102,7 +107,7 @@ struct Position {
   void makeMoveHashOnly(const Move* moves, int32_t index);
   // The hash key the position has after the move (the one makeMove would give), the position
   // unchanged. Quiet moves and plain captures inline (board/makemove.h); promotions, en passant,
-  // castling and double pushes by keyAfterSpecialMove.
+  // castling and double pushes (known by the pawn and the distance) by keyAfterSpecialMove.
   inline uint64_t hashKeyAfter(Move move) const;
   uint64_t keyAfterSpecialMove(Move move) const;
   void makeSpecialMove(Move move);    // promotions, en passant, castling (called by makeMove)

@@ -121,6 +121,7 @@ void UCIProtocol::setChess960(bool on) {
   } else {
     settings.gameVariant = variantBeforeChess960;
   }
+  position.restrictCastlingToVariant();
 }
 
 void UCIProtocol::setOption(char* const* tokens) {
@@ -164,6 +165,7 @@ void UCIProtocol::setOption(char* const* tokens) {
   } else if (is(name, "PlayFRC")) {
     settings.gameVariant = on ? Variant::FischerRandom : Variant::Normal;
     variantBeforeChess960 = settings.gameVariant;
+    position.restrictCastlingToVariant();
   } else if (is(name, "UCI_Chess960")) {
     setChess960(on);
   } else if (is(name, "UseLazyEval")) {

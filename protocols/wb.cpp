@@ -415,6 +415,8 @@ void WBProtocol::idleCommand(const char* line, char** words, int count) {
         settings.gameVariant = Variant::NoCastle;
       else if (is(first, "fischerandom"))
         settings.gameVariant = Variant::FischerRandom;
+      // The position that stands keeps only the castling the variant plays.
+      position.restrictCastlingToVariant();
     }
   } else if (is(word, "level")) {
     setLevel(words, count);

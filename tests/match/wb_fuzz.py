@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Random xboard lines sent to brenvo in each mode (idle, thinking, pondering, analysing) for a
 fixed time: command words with numbers (negative, huge, fractional, missing), FEN fragments,
-move texts and very long words. Every run must end without a crash or a sanitizer report, and
-still answer a final "ping"."""
+move texts and very long words. A fifth mode changes the variant under standing games: "new",
+"variant", Fischer random set-ups with random rights, castling in every notation, other moves,
+take-backs, perft and short searches, and hops to UCI and back with UCI_Chess960, PlayFRC,
+"position" and "go" there. Every run must end without a crash, a sanitizer report or (in the
+build with position checks) a failed check, and still answer a final "ping"."""
 
 import argparse
 import os
@@ -30,6 +33,76 @@ FENS = ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "4k3/8/8/8/8/8/4P3/4K3 w - e3 0 39", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 60"]
 MOVES = ["e2e4", "e7e5", "d2d4", "g1f3", "e1g1", "O-O", "O-O-O", "e7e8q", "e7e8Q", "e7e8",
          "a1a1", "z9z9", "h7h8n", "e2e5", "@@@@", "P@e4", "e4", "Nf3"]
+
+
+# Fischer random set-ups where castling puts the king or the rook on the other's square, or
+# either already stands on its destination.
+FRC_SPECIAL = ["bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 0 1",
+               "r3kr2/pppppppp/8/8/8/8/PPPPPPPP/R3KR2 w FAfa - 0 1",
+               "r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR b HAha - 0 1",
+               "2rk3r/pppppppp/8/8/8/8/PPPPPPPP/2RK3R w HChc - 0 1",
+               "r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w GAga - 0 1",
+               "rkr5/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w HAca - 0 1",
+               "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1",
+               "1r2k1r1/pbppqppp/1pn2n2/4p3/4P3/1PN2N2/PBPPQPPP/1R2K1R1 w GBgb - 0 1",
+               "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1"]
+
+
+def frc_rank(rng):
+    """A random Fischer random back rank in lower case."""
+    rank = [None] * 8
+    rank[2 * rng.randrange(4)] = "b"
+    rank[2 * rng.randrange(4) + 1] = "b"
+    for piece in "qnn":
+        rank[rng.choice([i for i in range(8) if rank[i] is None])] = piece
+    free = [i for i in range(8) if rank[i] is None]
+    for i, piece in zip(free, "rkr"):
+        rank[i] = piece
+    return "".join(rank)
+
+
+def frc_fen(rng):
+    """A Fischer random position: a start array or a special one, with some of its rights, by
+    the rooks' files, as K Q k q, or none."""
+    if rng.random() < 0.4:
+        fields = rng.choice(FRC_SPECIAL).split()
+    else:
+        rank = frc_rank(rng)
+        queen, king = rank.index("r"), rank.rindex("r")
+        letters = "ABCDEFGH"
+        fields = [rank + "/pppppppp/8/8/8/8/PPPPPPPP/" + rank.upper(),
+                  rng.choice("wb"), letters[king] + letters[queen] + letters[king].lower() +
+                  letters[queen].lower(), "-", "0", "1"]
+    rights = fields[2]
+    style = rng.random()
+    if style < 0.15:
+        rights = "".join("KQkq"[i] for i, c in enumerate(rights[:4]) if c != "-")
+    kept = "".join(c for c in rights if c != "-" and rng.random() < 0.8)
+    fields[2] = kept or "-"
+    return " ".join(fields)
+
+
+def castling_texts(fen):
+    """Castling written every way an interface may write it, for both sides of the set-up."""
+    rows = fen.split()[0].split("/")
+    texts = ["O-O", "O-O-O"]
+    for row, rank, king, rook in ((rows[7], "1", "K", "R"), (rows[0], "8", "k", "r")):
+        squares = []
+        for c in row:
+            squares.extend(["."] * int(c) if c.isdigit() else [c])
+        if king not in squares:
+            continue
+        k = "abcdefgh"[squares.index(king)] + rank
+        texts += [k + "g" + rank, k + "c" + rank]
+        texts += [k + "abcdefgh"[i] + rank for i, c in enumerate(squares) if c == rook]
+    return texts
+
+
+def other_moves(rng):
+    files = "abcdefgh"
+    f = rng.choice(files)
+    return rng.choice([f + "2" + f + "3", f + "2" + f + "4", f + "7" + f + "6", f + "7" + f + "5",
+                       rng.choice(["b1c3", "g1f3", "b8c6", "g8f6", "e1f1", "e8d8", "f1e1"])])
 
 
 def random_word(rng):
@@ -97,10 +170,130 @@ class Engine:
                 return line
 
 
+class VariantSession:
+    """Random variant changes under standing games, in xboard and through hops to UCI."""
+
+    def __init__(self, engine, rng):
+        self.engine = engine
+        self.rng = rng
+        self.fen = FRC_SPECIAL[0]
+        self.uci = False
+
+    def move_text(self):
+        rng = self.rng
+        return rng.choice(castling_texts(self.fen)) if rng.random() < 0.5 else other_moves(rng)
+
+    def scenario(self):
+        """A Fischer random set-up, a few moves, a change of variant, then what makes castling
+        moves: castling itself, perft or a search."""
+        rng = self.rng
+        if self.uci:
+            self.engine.send("setoption name %s value true" % rng.choice(["UCI_Chess960", "PlayFRC"]))
+            self.fen = frc_fen(rng)
+            self.engine.send("position fen " + self.fen)
+        else:
+            self.engine.send("new\nforce\nvariant fischerandom")
+            self.fen = frc_fen(rng)
+            self.engine.send("setboard " + self.fen)
+        for _ in range(rng.randint(0, 3)):
+            self.step(moves_only=True)
+        if self.uci:
+            self.engine.send("setoption name %s value false" % rng.choice(["UCI_Chess960", "PlayFRC"]))
+        else:
+            self.engine.send("variant " + rng.choice(["normal", "nocastle"]))
+        for _ in range(rng.randint(1, 4)):
+            self.step(moves_only=rng.random() < 0.5)
+
+    def step(self, moves_only=False):
+        if moves_only:
+            text = self.move_text()
+            self.engine.send(("position moves " if self.uci else "usermove ") + text)
+        elif self.uci:
+            self.uci_step()
+        else:
+            self.xboard_step()
+
+    def xboard_step(self):
+        rng, send = self.rng, self.engine.send
+        r = rng.random()
+        if r < 0.12:
+            send("variant " + rng.choice(["fischerandom", "normal", "nocastle", "fischerandom",
+                                          "crazyhouse", ""]))
+        elif r < 0.2:
+            send("new")
+        elif r < 0.3:
+            # As xboard sends a Fischer random game: the variant first, mostly.
+            if rng.random() < 0.7:
+                send("variant fischerandom")
+            self.fen = frc_fen(rng)
+            send("setboard " + self.fen)
+        elif r < 0.55:
+            text = self.move_text()
+            send(text if rng.random() < 0.5 else "usermove " + text)
+        elif r < 0.63:
+            send(rng.choice(["undo", "remove", "white", "black", "force", "board"]))
+        elif r < 0.75:
+            send("perft " + rng.choice(["1", "2", "3"]))
+        elif r < 0.88:
+            send("sd " + rng.choice(["1", "2", "3"]))
+            send("go")
+            # The engine's move (or the end of the game) ends the search; "?" moves now. A
+            # refused set-up leaves the engine without a move to make.
+            test = lambda l: l.startswith("move ") or l.startswith(("1-0", "0-1", "1/2-1/2"))
+            if not self.engine.wait_for(test, 10):
+                send("?")
+                self.engine.wait_for(test, 2)
+            send("force")
+        elif r < 0.93:
+            send("ping 1")
+            self.engine.wait_for(lambda l: l == "pong 1", 30)
+        else:
+            # Refused while the engine ponders.
+            send("uci")
+            self.uci = self.engine.wait_for(lambda l: l == "uciok", 5) is not None
+
+    def uci_step(self):
+        rng, send = self.rng, self.engine.send
+        r = rng.random()
+        if r < 0.25:
+            send("setoption name %s value %s" % (rng.choice(["UCI_Chess960", "PlayFRC"]),
+                                                rng.choice(["true", "false", "false", "True"])))
+        elif r < 0.4:
+            self.fen = frc_fen(rng)
+            send("position fen " + self.fen)
+        elif r < 0.45:
+            send(rng.choice(["ucinewgame", "position startpos"]))
+        elif r < 0.7:
+            send("position moves " + self.move_text())
+        elif r < 0.78:
+            send("genmoves")
+        elif r < 0.9:
+            send("go depth " + rng.choice(["1", "2", "3"]))
+            if not self.engine.wait_for(lambda l: l.startswith("bestmove"), 10):
+                send("stop")
+                self.engine.wait_for(lambda l: l.startswith("bestmove"), 30)
+        else:
+            self.back_to_xboard()
+
+    def back_to_xboard(self):
+        self.engine.send("xboard")
+        self.engine.send("protover 2")
+        self.uci = self.engine.wait_for(lambda l: l.endswith("done=1"), 30) is None
+
+    def run(self, steps):
+        for _ in range(steps):
+            if self.rng.random() < 0.2:
+                self.scenario()
+            else:
+                self.step()
+        if self.uci:
+            self.back_to_xboard()
+
+
 def one_run(args, rng, number, log):
     folder = tempfile.mkdtemp(prefix="wb-fuzz-")
     engine = Engine(args.brenvo, folder, log)
-    mode = rng.choice(["idle", "thinking", "pondering", "analysing"])
+    mode = rng.choice(args.modes)
     log.write("== run %d: %s\n" % (number, mode))
     try:
         engine.send("xboard")
@@ -114,12 +307,21 @@ def one_run(args, rng, number, log):
         elif mode == "pondering":
             engine.send("new\nhard\nlevel 0 0:20 0\nusermove e2e4")
             engine.wait_for(lambda l: l.startswith("Hint:"), 30)
-        else:
+        elif mode == "analysing":
             engine.send("force\npost\nanalyze")
-        for _ in range(rng.randint(10, 60)):
-            engine.send(random_line(rng))
-            if rng.random() < 0.3:
-                time.sleep(rng.random() * 0.03)
+        else:
+            engine.send(rng.choice(["easy", "hard"]))
+            engine.send("force")
+        if mode == "variants":
+            session = VariantSession(engine, rng)
+            session.run(rng.randint(20, 120))
+            if session.uci:
+                return "stuck in UCI"
+        else:
+            for _ in range(rng.randint(10, 60)):
+                engine.send(random_line(rng))
+                if rng.random() < 0.3:
+                    time.sleep(rng.random() * 0.03)
         engine.send("force")
         engine.send("ping 424242")
         if not engine.wait_for(lambda l: l == "pong 424242", 60):
@@ -140,7 +342,8 @@ def one_run(args, rng, number, log):
             engine.proc.kill()
             engine.proc.wait()
         time.sleep(0.05)
-        reports = [e for e in engine.errors if "Sanitizer" in e or "runtime error" in e]
+        reports = [e for e in engine.errors
+                   if "Sanitizer" in e or "runtime error" in e or "position check failed" in e]
         if reports:
             log.write("\n".join(engine.errors) + "\n")
         shutil.rmtree(folder, ignore_errors=True)
@@ -155,7 +358,10 @@ def main():
     ap.add_argument("--seconds", type=float, default=60)
     ap.add_argument("--seed", type=int)
     ap.add_argument("--log")
+    ap.add_argument("--modes", default="idle,thinking,pondering,analysing,variants",
+                    help="the modes the runs choose from, separated by commas")
     args = ap.parse_args()
+    args.modes = args.modes.split(",")
     seed = args.seed if args.seed is not None else int(os.environ.get("BRENVO_SEED", "0")) or random.randrange(1 << 30)
     print("fuzz seed: %d (BRENVO_SEED=%d repeats this run)" % (seed, seed))
     rng = random.Random(seed)

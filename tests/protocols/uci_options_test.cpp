@@ -359,9 +359,10 @@ TEST_F(UciInProcess, CastlingTextsInFischerRandomChess) {
   EXPECT_EQ(uciMoveText(queenSide), "e1d1");
   EXPECT_EQ(parseUciMove(position, "O-O"), kingSide);
   EXPECT_EQ(parseUciMove(position, "O-O-O"), queenSide);
-  // With PlayFRC alone the moves are written as before, and read in both forms.
-  send("setoption name UCI_Chess960 value false");
+  // With PlayFRC alone the moves are written as before, and read in both forms. (PlayFRC first:
+  // the variant stays Fischer random chess throughout, so the position keeps its castling.)
   send("setoption name PlayFRC value true");
+  send("setoption name UCI_Chess960 value false");
   EXPECT_EQ(uciMoveText(kingSide), "O-O");
   EXPECT_EQ(parseUciMove(position, "e1f1"), kingSide);
   EXPECT_EQ(parseUciMove(position, "O-O-O"), queenSide);
