@@ -2,8 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files.h"
 
 static_assert(sizeof(off_t) == 8, "book offsets need 64-bit file offsets");
 
@@ -11,18 +12,9 @@ FileBookStream::~FileBookStream() { close(); }
 
 bool FileBookStream::open(const std::string& path) {
   close();
-  int opened;
-  do {
-    opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return false;
-  struct stat info;
-  if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(opened);
-    return false;
-  }
-  fd = opened;
-  return true;
+  // Anything but a regular file (a FIFO, a device, a folder) is no book, and is never waited on.
+  fd = openRegularFile(path.c_str(), O_RDONLY);
+  return fd >= 0;
 }
 
 void FileBookStream::close() {

@@ -62,7 +62,7 @@ void Log::open() {
   if (!settings.createLog || isOpen) return;
 
   if (settings.logInSingleFile) {
-    file = openFile("brenvolog.txt", "a");
+    file = openRegularStream("brenvolog.txt", "a");
     if (!file) {
       output(owner, "I couldn't open file brenvolog.txt\n");
       return;
@@ -95,7 +95,7 @@ void Log::open() {
     }
   }
   // Every number taken: append to the last name tried.
-  file = openFile(name, "a");
+  file = openRegularStream(name, "a");
   if (!file) {
     output(owner, "I can't create a log file!\n");
     return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "eval/piecevalues.h"
 #include "platform/files.h"
@@ -38,39 +39,76 @@ std::string lowerCased(std::string word) {
 
 bool toBoolean(const std::string& word) { return lowerCased(word) == "true"; }
 
-// Percent of a ply, stored in sixteenths of a ply, truncated toward zero, low 16 bits kept.
-int16_t toPlyFraction(const std::string& word) {
-  return static_cast<int16_t>(int64_t(toInteger(word)) * 16 / 100);
+// The values the reader refused, one note each, for the log (which opens after the file is read).
+std::vector<std::string> refusedValues;
+
+// A numeric key: the range of its number as written (percent of a ply for the reductions and
+// extensions), inclusive, and how the number is stored. Inside the ranges the search keeps its
+// clock and every depth fits its field; where a UCI option sets the same field the range is the
+// option's. A number outside keeps the field as it was, as an out-of-range option does.
+struct NumericKey {
+  const char* name;
+  int32_t low, high;
+  bool zeroKeeps;  // the four sizes: 0 keeps the current size, without a note
+  void (*store)(int32_t number);
+  bool pieceValue;  // initPieceValues follows the line, whatever its value
+};
+
+// Percent of a ply, stored in sixteenths of a ply, truncated toward zero.
+int16_t toPlyFraction(int32_t percent) { return static_cast<int16_t>(percent * 16 / 100); }
+
+const NumericKey numericKeys[] = {
+    {"HashMB:", 1, 1024, true, [](int32_t n) { settings.hashMB = uint32_t(n); }, false},
+    {"PHashMB:", 1, 64, true, [](int32_t n) { settings.pawnHashMB = uint32_t(n); }, false},
+    {"EHashMB:", 1, 512, true, [](int32_t n) { settings.evalHashMB = uint32_t(n); }, false},
+    {"EGTBCacheMB:", 1, 64, true,
+     [](int32_t n) { settings.tablebaseCacheBytes = uint32_t(n) * 1048576u; }, false},
+    {"AspirationWindow:", 0, 9000, false, [](int32_t n) { settings.aspirationWindow = int16_t(n); },
+     false},
+    // A score the search can give: beyond it the test would hold always or never.
+    {"ResignValue:", -32767, 32767, false, [](int32_t n) { settings.resignValue = n; }, false},
+    {"NullMoveMin:", 0, 600, false, [](int32_t n) { settings.nullMoveMin = toPlyFraction(n); },
+     false},
+    {"NullMoveMax:", 0, 600, false, [](int32_t n) { settings.nullMoveMax = toPlyFraction(n); },
+     false},
+    {"CheckExtension:", 0, 500, false,
+     [](int32_t n) { settings.checkExtension = toPlyFraction(n); }, false},
+    {"RecapExtension:", 0, 500, false,
+     [](int32_t n) { settings.recaptureExtension = toPlyFraction(n); }, false},
+    {"SingleRepCheckExtension:", 0, 500, false,
+     [](int32_t n) { settings.oneReplyExtension = toPlyFraction(n); }, false},
+    {"MateThreatExtension:", 0, 500, false,
+     [](int32_t n) { settings.mateThreatExtension = toPlyFraction(n); }, false},
+    {"PawnPushExtension:", 0, 500, false,
+     [](int32_t n) { settings.pawnPushExtension = toPlyFraction(n); }, false},
+    {"PawnValue:", -2000, 2000, false, [](int32_t n) { settings.pawnValue = int16_t(n); }, true},
+    {"KnightValue:", -2000, 2000, false, [](int32_t n) { settings.knightValue = int16_t(n); },
+     true},
+    {"BishopValue:", -2000, 2000, false, [](int32_t n) { settings.bishopValue = int16_t(n); },
+     true},
+    {"RookValue:", -2000, 2000, false, [](int32_t n) { settings.rookValue = int16_t(n); }, true},
+    {"QueenValue:", -2000, 2000, false, [](int32_t n) { settings.queenValue = int16_t(n); }, true},
+};
+
+void applyNumeric(const NumericKey& key, const std::string& value) {
+  const int32_t number = toInteger(value);
+  if (number >= key.low && number <= key.high) {
+    key.store(number);
+  } else if (!key.zeroKeeps || number != 0) {
+    refusedValues.push_back("Settings file: " + std::string(key.name) + " " + value +
+                            " is out of range (" + std::to_string(key.low) + " to " +
+                            std::to_string(key.high) + "), the setting stays as it was\n");
+  }
+  if (key.pieceValue) initPieceValues();
 }
 
-// The four size keys: 0 keeps the current size, and so do sizes that do not fit (negative, or
-// 4096 MB and more, whose byte count passes 32 bits).
-bool toSize(const std::string& word, uint32_t& megabytes) {
-  const int32_t n = toInteger(word);
-  if (n <= 0 || n >= 4096) return false;
-  megabytes = static_cast<uint32_t>(n);
-  return true;
-}
-
-void setPieceValue(int16_t& field, const std::string& word) {
-  field = static_cast<int16_t>(toInteger(word));
-  initPieceValues();
-}
-
+// The keys whose value is a word.
 struct Key {
   const char* name;
   void (*apply)(const std::string& value);
 };
 
 const Key keys[] = {
-    {"HashMB:", [](const std::string& v) { toSize(v, settings.hashMB); }},
-    {"PHashMB:", [](const std::string& v) { toSize(v, settings.pawnHashMB); }},
-    {"EHashMB:", [](const std::string& v) { toSize(v, settings.evalHashMB); }},
-    {"EGTBCacheMB:",
-     [](const std::string& v) {
-       uint32_t megabytes;
-       if (toSize(v, megabytes)) settings.tablebaseCacheBytes = megabytes * 1048576u;
-     }},
     {"OPNBookFile:", [](const std::string& v) { settings.bookFile = lowerCased(v); }},
     {"Resign:", [](const std::string& v) { settings.resign = toBoolean(v); }},
     {"CreateLog:", [](const std::string& v) { settings.createLog = toBoolean(v); }},
@@ -85,25 +123,6 @@ const Key keys[] = {
     {"IID:", [](const std::string& v) { settings.iid = toBoolean(v); }},
     {"LogFolder:", [](const std::string& v) { settings.logFolder = v; }},
     {"EGTBDir:", [](const std::string& v) { settings.tablebaseFolder = v; }},
-    {"AspirationWindow:",
-     [](const std::string& v) { settings.aspirationWindow = static_cast<int16_t>(toInteger(v)); }},
-    {"ResignValue:", [](const std::string& v) { settings.resignValue = toInteger(v); }},
-    {"NullMoveMin:", [](const std::string& v) { settings.nullMoveMin = toPlyFraction(v); }},
-    {"NullMoveMax:", [](const std::string& v) { settings.nullMoveMax = toPlyFraction(v); }},
-    {"CheckExtension:", [](const std::string& v) { settings.checkExtension = toPlyFraction(v); }},
-    {"RecapExtension:",
-     [](const std::string& v) { settings.recaptureExtension = toPlyFraction(v); }},
-    {"SingleRepCheckExtension:",
-     [](const std::string& v) { settings.oneReplyExtension = toPlyFraction(v); }},
-    {"MateThreatExtension:",
-     [](const std::string& v) { settings.mateThreatExtension = toPlyFraction(v); }},
-    {"PawnPushExtension:",
-     [](const std::string& v) { settings.pawnPushExtension = toPlyFraction(v); }},
-    {"PawnValue:", [](const std::string& v) { setPieceValue(settings.pawnValue, v); }},
-    {"KnightValue:", [](const std::string& v) { setPieceValue(settings.knightValue, v); }},
-    {"BishopValue:", [](const std::string& v) { setPieceValue(settings.bishopValue, v); }},
-    {"RookValue:", [](const std::string& v) { setPieceValue(settings.rookValue, v); }},
-    {"QueenValue:", [](const std::string& v) { setPieceValue(settings.queenValue, v); }},
     {"Variant:",
      [](const std::string& v) {
        const std::string word = lowerCased(v);
@@ -146,13 +165,24 @@ bool nextWord(const std::string& line, size_t& pos, std::string& word) {
 }  // namespace
 
 void loadSettings() {
-  FILE* file = openFile("brenvo.ini", "r");
+  refusedValues.clear();
+  // A FIFO or a device of that name is no settings file, and is never waited on.
+  FILE* file = openRegularStream("brenvo.ini", "r");
   if (file == nullptr) return;
   std::string line, key, value;
   while (readLine(file, line)) {
     size_t pos = 0;
     if (!nextWord(line, pos, key) || !nextWord(line, pos, value)) continue;
     if (key[0] == ';' || key[0] == '[') continue;  // comment or section header
+    bool numeric = false;
+    for (const NumericKey& entry : numericKeys) {
+      if (key == entry.name) {
+        applyNumeric(entry, value);
+        numeric = true;
+        break;
+      }
+    }
+    if (numeric) continue;
     for (const Key& entry : keys) {
       if (key == entry.name) {
         entry.apply(value);
@@ -162,3 +192,5 @@ void loadSettings() {
   }
   std::fclose(file);
 }
+
+const std::vector<std::string>& settingsFileNotes() { return refusedValues; }

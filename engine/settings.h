@@ -3,6 +3,7 @@
 // the settings file "brenvo.ini".
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class Variant : uint32_t { Normal = 0, FischerRandom = 1, NoCastle = 2 };
 
@@ -46,5 +47,11 @@ struct Settings {
 
 extern Settings settings;
 
-// Reads "brenvo.ini" in the working folder into settings. Silent; a missing file changes nothing.
+// Reads "brenvo.ini" in the working folder into settings. Silent; a missing file, or anything
+// but a regular file of that name, changes nothing. A numeric value outside its key's range
+// leaves its setting as it was and leaves a note in settingsFileNotes.
 void loadSettings();
+
+// The notes of the last loadSettings on the values it refused, each a line with its newline,
+// for the log that the caller opens after reading the file.
+const std::vector<std::string>& settingsFileNotes();

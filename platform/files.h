@@ -10,6 +10,16 @@ std::string nativePath(const char* path);
 // fopen on the mapped path; the mode as for fopen. Null on failure.
 FILE* openFile(const char* path, const char* mode);
 
+// Opens a regular file through open(2) with flags (O_RDONLY, or O_WRONLY | O_CREAT | O_APPEND,
+// ...; mode for a file it creates) on the mapped path: the descriptor, close-on-exec, or -1 when
+// the file cannot be opened or is no regular file. The open never waits: a FIFO, a device or a
+// folder of that name counts as a file that is not there.
+int openRegularFile(const char* path, int flags, unsigned mode = 0666);
+
+// openFile for regular files only ("r" reads, "a" appends, creating the file when missing).
+// Null on failure and for anything that is no regular file, without waiting on it.
+FILE* openRegularStream(const char* path, const char* mode);
+
 // Creates a new file for writing; fails (null) when a file of that name already exists
 // (O_CREAT | O_EXCL), so two engines never share a file.
 FILE* createFileExclusive(const char* path);

@@ -11,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtb-probe.h>
 
+#include "platform/files.h"
 #include "platform/pathlookup.h"
 
 namespace {
@@ -93,12 +96,67 @@ bool headerHoldsTogether(int fd, uint64_t fileSize) {
   return previous == fileSize;
 }
 
+// The table files' suffix in compression scheme 4, and the longest file name the library builds
+// ("kqqkq.gtb.cp4").
+constexpr char TableSuffix[] = ".gtb.cp4";
+constexpr size_t LongestTableName = 5 + sizeof TableSuffix - 1;
+static_assert(TablebaseFolderLimit + 1 + LongestTableName + 1 <= tb_MAXPATHLEN,
+              "a folder of the limit, a separator, a file name and its end fit the library's path");
+
+// A folder of its own under /tmp for links to the regular table files of folders that also hold
+// a FIFO, a device or a folder under a table's name, which the library would open and wait on.
+// Removed with its links when the next registration is in place, and at exit.
+class LinkFolder {
+ public:
+  LinkFolder() = default;
+  ~LinkFolder() { remove(); }
+  LinkFolder(const LinkFolder&) = delete;
+  LinkFolder& operator=(const LinkFolder&) = delete;
+  void swap(LinkFolder& other) {
+    base_.swap(other.base_);
+    made_.swap(other.made_);
+  }
+
+  // A new subfolder for the next folder of the list; empty when none could be made.
+  std::string addFolder() {
+    if (base_.empty()) {
+      char name[] = "/tmp/brenvo-tables-XXXXXX";
+      if (mkdtemp(name) == nullptr) return std::string();
+      base_ = name;
+    }
+    std::string folder = base_ + "/" + std::to_string(made_.size());
+    if (mkdir(folder.c_str(), 0700) != 0) return std::string();
+    made_.push_back(folder);
+    return folder;
+  }
+  // A link in folder under name to the file at target, whose full path it holds.
+  void addLink(const std::string& folder, const std::string& name, const std::string& target) {
+    char* full = realpath(target.c_str(), nullptr);
+    if (full == nullptr) return;
+    const std::string link = folder + "/" + name;
+    if (symlink(full, link.c_str()) == 0) made_.push_back(link);
+    std::free(full);
+  }
+  void remove() {
+    // Links before their folders: made_ holds each folder before the links made in it.
+    for (auto at = made_.rbegin(); at != made_.rend(); ++at) ::remove(at->c_str());
+    made_.clear();
+    if (!base_.empty()) rmdir(base_.c_str());
+    base_.clear();
+  }
+
+ private:
+  std::string base_;
+  std::vector<std::string> made_;  // subfolders and links, in the order they were made
+};
+
 class GaviotaProbing final : public TablebaseProbing {
  public:
   GaviotaProbing() { buildTables(); }
   ~GaviotaProbing() override = default;
 
   int32_t registerTablebases(const char* folderList) override;
+  std::vector<std::string> foldersLeftOut() const override { return leftOut_; }
   int32_t setTablebaseCache(void* buffer, uint32_t bytes) override;
   int32_t findTableByMaterial(const uint32_t counts[10]) override {
     if ((counts[0] | counts[1] | counts[2] | counts[3] | counts[4] | counts[5] | counts[6] |
@@ -124,8 +182,10 @@ class GaviotaProbing final : public TablebaseProbing {
   std::vector<std::vector<int32_t>> pairId_;  // [white side][black side] -> signed id
   TableLayout layouts_[TablebaseMaxId + 1];
   TableDescriptor descriptors_[TablebaseMaxId + 1];
-  const char** paths_ = nullptr;  // the library's path list, kept until replaced
-  bool started_ = false;          // tb_init done
+  const char** paths_ = nullptr;      // the library's path list, kept until replaced
+  bool started_ = false;              // tb_init done
+  std::vector<std::string> leftOut_;  // folders of the last list too long for the library
+  LinkFolder links_;                  // what the library's path list may point into
 };
 
 void GaviotaProbing::buildTables() {
@@ -162,14 +222,19 @@ void GaviotaProbing::buildTables() {
 }
 
 int32_t GaviotaProbing::registerTablebases(const char* folderList) {
-  // The folders, split at "," and ";"; an empty piece is the working folder.
+  // The folders, split at "," and ";"; an empty piece is the working folder. Each is found
+  // ignoring case, as the list may reach the engine lower-cased; one that is too long for the
+  // library, as found, is left out.
   std::vector<std::string> folders;
+  leftOut_.clear();
   std::string piece;
   for (const char* c = folderList;; ++c) {
     if (*c == ',' || *c == ';' || *c == '\0') {
-      // Each folder is found ignoring case, as the list may reach the engine lower-cased.
       std::string folder = piece.empty() ? std::string(".") : findPathIgnoringCase(piece);
-      folders.push_back(folder);
+      if (folder.size() > TablebaseFolderLimit)
+        leftOut_.push_back(folder);
+      else
+        folders.push_back(folder);
       piece.clear();
       if (*c == '\0') break;
     } else {
@@ -177,19 +242,44 @@ int32_t GaviotaProbing::registerTablebases(const char* folderList) {
     }
   }
 
+  // The library opens every table name in every folder and would wait on a FIFO or a device:
+  // a folder holding anything but a regular file under a table's name is handed over as a
+  // folder of links to its regular table files only.
+  LinkFolder links;
+  for (std::string& folder : folders) {
+    bool clean = true;
+    for (int32_t id = 1; id <= TablebaseMaxId && clean; ++id) {
+      struct stat status;
+      const std::string path = folder + "/" + layouts_[id].name + TableSuffix;
+      clean = stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+    }
+    if (clean) continue;
+    const std::string linked = links.addFolder();
+    for (int32_t id = 1; id <= TablebaseMaxId && !linked.empty(); ++id) {
+      struct stat status;
+      const std::string name = layouts_[id].name + TableSuffix;
+      const std::string path = folder + "/" + name;
+      if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        links.addLink(linked, name, path);
+    }
+    // Without a folder of links none of its tables can be had safely.
+    folder = linked.empty() ? std::string() : linked;
+  }
+  folders.erase(std::remove(folders.begin(), folders.end(), std::string()), folders.end());
+
   // Each table counts with the first folder whose file of its name opens, as in the library.
   int32_t most = 0;
   for (int32_t id = 1; id <= TablebaseMaxId; ++id) {
     TableDescriptor& descriptor = descriptors_[id];
     descriptor.registered[0] = descriptor.registered[1] = false;
-    const std::string fileName = layouts_[id].name + ".gtb.cp4";
+    const std::string fileName = layouts_[id].name + TableSuffix;
     for (const std::string& folder : folders) {
       const std::string path = folder + "/" + fileName;
-      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      const int fd = openRegularFile(path.c_str(), O_RDONLY);
       if (fd < 0) continue;
       struct stat status;
-      const bool usable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                          headerHoldsTogether(fd, uint64_t(status.st_size));
+      const bool usable =
+          fstat(fd, &status) == 0 && headerHoldsTogether(fd, uint64_t(status.st_size));
       close(fd);
       if (usable) {
         descriptor.registered[0] = descriptor.registered[1] = true;
@@ -215,6 +305,8 @@ int32_t GaviotaProbing::registerTablebases(const char* folderList) {
   started_ = true;
   if (paths_ != nullptr) tbpaths_done(paths_);
   paths_ = paths;
+  // The links of the earlier list are no longer in the library's paths.
+  links_.swap(links);
   // The library's cache outlives a restart: nothing from the earlier tables may answer.
   tbcache_flush();
   return most;

@@ -6,7 +6,10 @@
 //
 // Value scale of probeTableValue: 0 draw; 32767 no answer; any other positive v: the side to move
 // mates in 32767 - v moves; any negative v: the side to move is mated in v + 32766 moves.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Largest table id (ids run 1 ... TablebaseMaxId; 0 is no table).
 constexpr int32_t TablebaseMaxId = 145;
@@ -16,6 +19,11 @@ constexpr int32_t TablebaseNoAnswer = 32767;
 
 // The en-passant value that means no en-passant square.
 constexpr uint32_t TablebaseNoEnPassant = 127;
+
+// The longest folder the library is handed. It joins a folder, "/", a table's file name and
+// ".gtb.cp4" in a buffer of its own, with tb_MAXPATHLEN as its declared path length; a longer
+// folder is left out of the registration (foldersLeftOut) and never reaches the library.
+constexpr size_t TablebaseFolderLimit = 1009;
 
 // What the probe reads about a table before it computes an index.
 struct TableDescriptor {
@@ -29,8 +37,12 @@ class TablebaseProbing {
 
   // Drops every earlier registration and registers the tables of the folder list (folders
   // separated by "," or ";"; an empty list or piece is the working folder). Result: the largest
-  // number of men, kings included, of a registered table; 0 when none.
+  // number of men, kings included, of a registered table; 0 when none. A table file that is no
+  // regular file (a FIFO, a device, a folder) counts as missing and is never opened.
   virtual int32_t registerTablebases(const char* folders) = 0;
+  // The folders of the last registerTablebases that were left out because they are longer
+  // than TablebaseFolderLimit (as found on the disk, in list order).
+  virtual std::vector<std::string> foldersLeftOut() const { return {}; }
   // Sizes the decoder cache. Non-zero: a cache is in use. 0 for fewer than 32 bytes, and for 0
   // bytes (the cache is then off).
   virtual int32_t setTablebaseCache(void* buffer, uint32_t bytes) = 0;

@@ -117,6 +117,7 @@ WBProtocol::WBProtocol(Engine* engine) : Protocol(engine) {
   output(engine, "feature done=0\n");
   loadSettings();
   engine->log->open();
+  for (const std::string& note : settingsFileNotes()) logMessage(engine, "%s", note.c_str());
   transpositionTable.allocate();
   evalCache.allocate();
   pawnHash.allocate();

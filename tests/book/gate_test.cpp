@@ -1,5 +1,6 @@
 // The book as the search consults it: the gate, the effects of a book move, the repetition
-// guard, files that are no books, the file's lifetime and names given in another case.
+// guard, files that are no books (a FIFO among them), the file's lifetime and names given in
+// another case.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "book/bookgate.h"
 #include "tests/book/book_test_util.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -187,16 +189,17 @@ TEST_F(BookGate, FilesThatAreNoBooksGiveNoMove) {
   for (char& c : noise) c = static_cast<char>(random());
   struct Case {
     const char* name;
-    std::string contents;  // written as libro.bin unless missing or a folder
-    bool folder, missing;
+    std::string contents;  // written as libro.bin unless missing, a folder or a FIFO
+    bool folder, missing, fifo;
     bool logsCannotOpen;
   } cases[] = {
-      {"missing", "", false, true, true},
-      {"folder", "", true, false, true},
-      {"empty", "", false, false, false},
-      {"23 bytes", std::string(23, '\x01'), false, false, false},
-      {"random bytes", noise, false, false, false},
-      {"all ones", std::string(24 * 100, '\xFF'), false, false, false},
+      {"missing", "", false, true, false, true},
+      {"folder", "", true, false, false, true},
+      {"FIFO", "", false, false, true, true},  // never waited on
+      {"empty", "", false, false, false, false},
+      {"23 bytes", std::string(23, '\x01'), false, false, false, false},
+      {"random bytes", noise, false, false, false, false},
+      {"all ones", std::string(24 * 100, '\xFF'), false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,12 +208,16 @@ TEST_F(BookGate, FilesThatAreNoBooksGiveNoMove) {
     if (c.folder) {
       ASSERT_EQ(mkdir(dir.file("libro.bin").c_str(), 0755), 0);
     }
-    if (!c.folder && !c.missing) {
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(dir.file("libro.bin").c_str(), 0644), 0);
+    }
+    if (!c.folder && !c.missing && !c.fifo) {
       ASSERT_TRUE(writeWholeFile(dir.file("libro.bin"), c.contents));
     }
     Position& pos = newGameAfter("");
     markSearcher();
     CapturedLog log;
+    Watchdog limit(10);
     EXPECT_EQ(playBookMove(pos), 0u);
     expectSearcherUntouched();
     EXPECT_EQ(pos.bookGate, 0);

@@ -1,8 +1,10 @@
 // The log file: numbered files, the single file, folders, the header, output and notes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -201,6 +204,36 @@ TEST_F(LogTest, SingleFileThatCannotBeOpened) {
   log.open();
   EXPECT_EQ(GetCapturedStdout(), "I couldn't open file brenvolog.txt\n");
   EXPECT_FALSE(log.isOpen);
+}
+
+// A FIFO in its place is no log file, whether or not something reads it, and is never waited on.
+TEST_F(LogTest, SingleFileThatIsAFifo) {
+  settings.logInSingleFile = true;
+  ASSERT_EQ(mkfifo(at("brenvolog.txt").c_str(), 0644), 0);
+  for (bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "with a reader" : "without a reader");
+    const int end = reader ? open(at("brenvolog.txt").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_EQ(end >= 0, reader);
+    Watchdog limit(10);
+    Log log(&owner);
+    CaptureStdout();
+    log.open();
+    EXPECT_EQ(GetCapturedStdout(), "I couldn't open file brenvolog.txt\n");
+    EXPECT_FALSE(log.isOpen);
+    if (end >= 0) close(end);
+  }
+}
+
+// Every number whose file exists is passed over, a FIFO too, without opening it.
+TEST_F(LogTest, NumberedFileThatIsAFifoIsPassedOver) {
+  ASSERT_EQ(mkdir(at("logs").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(at("logs/log00000.txt").c_str(), 0644), 0);
+  Watchdog limit(10);
+  Log log(&owner);
+  log.open();
+  ASSERT_TRUE(log.isOpen);
+  log.close();
+  expectHeader(readWholeFile(at("logs/log00001.txt")));
 }
 
 TEST_F(LogTest, OpenDoesNothingWhenOffOrAlreadyOpen) {

@@ -1,14 +1,17 @@
 // The settings record's defaults and the settings file "brenvo.ini", read from real files in a
 // temporary working folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/settings.h"
 #include "eval/piecevalues.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -131,7 +134,7 @@ TEST_F(SettingsFile, EveryKey) {
       "RecapExtension: 50\n"
       "SingleRepCheckExtension: 100\n"
       "MateThreatExtension: 200\n"
-      "PawnPushExtension: -10\n"
+      "PawnPushExtension: 10\n"
       "PawnValue: 90\n"
       "KnightValue: 310\n"
       "BishopValue: 320\n"
@@ -164,7 +167,7 @@ TEST_F(SettingsFile, EveryKey) {
   EXPECT_EQ(settings.recaptureExtension, 8);
   EXPECT_EQ(settings.oneReplyExtension, 16);
   EXPECT_EQ(settings.mateThreatExtension, 32);
-  EXPECT_EQ(settings.pawnPushExtension, -1);
+  EXPECT_EQ(settings.pawnPushExtension, 1);
   EXPECT_EQ(settings.pawnEndingExtension, 24);  // no key changes it
   EXPECT_EQ(settings.pawnValue, 90);
   EXPECT_EQ(settings.knightValue, 310);
@@ -184,14 +187,15 @@ struct LineCase {
 
 TEST_F(SettingsFile, ConversionsAndEdgeCases) {
   const LineCase cases[] = {
-      // Integers: a leading number, 0 for none; the sizes keep their value for 0, for negative
-      // sizes and for 4096 MB and more.
+      // Integers: a leading number, 0 for none; the sizes keep their value for 0 and outside
+      // their ranges.
       {"HashMB: 64", [](const Settings& s) { return s.hashMB == 64; }},
       {"HashMB: 0", [](const Settings& s) { return s.hashMB == 1; }},
       {"HashMB: -5", [](const Settings& s) { return s.hashMB == 1; }},
       {"HashMB: 4096", [](const Settings& s) { return s.hashMB == 1; }},
       {"HashMB: 99999999999", [](const Settings& s) { return s.hashMB == 1; }},
-      {"HashMB: 4095", [](const Settings& s) { return s.hashMB == 4095; }},
+      {"HashMB: 1024", [](const Settings& s) { return s.hashMB == 1024; }},
+      {"HashMB: 1025", [](const Settings& s) { return s.hashMB == 1; }},
       {"HashMB: 12abc", [](const Settings& s) { return s.hashMB == 12; }},
       {"HashMB: +7", [](const Settings& s) { return s.hashMB == 7; }},
       {"HashMB: abc", [](const Settings& s) { return s.hashMB == 1; }},
@@ -203,20 +207,21 @@ TEST_F(SettingsFile, ConversionsAndEdgeCases) {
       {"EGTBCacheMB: 0", [](const Settings& s) { return s.tablebaseCacheBytes == 1048576; }},
       {"EGTBCacheMB: 8", [](const Settings& s) { return s.tablebaseCacheBytes == 8388608; }},
       {"EGTBCacheMB: 4096", [](const Settings& s) { return s.tablebaseCacheBytes == 1048576; }},
-      {"EGTBCacheMB: 4095",
-       [](const Settings& s) { return s.tablebaseCacheBytes == 4095u * 1048576u; }},
+      {"EGTBCacheMB: 64",
+       [](const Settings& s) { return s.tablebaseCacheBytes == 64u * 1048576u; }},
+      {"EGTBCacheMB: 65", [](const Settings& s) { return s.tablebaseCacheBytes == 1048576; }},
       {"EGTBCacheMB: -3", [](const Settings& s) { return s.tablebaseCacheBytes == 1048576; }},
-      {"AspirationWindow: -40", [](const Settings& s) { return s.aspirationWindow == -40; }},
-      {"AspirationWindow: 70000", [](const Settings& s) { return s.aspirationWindow == 4464; }},
+      {"AspirationWindow: -40", [](const Settings& s) { return s.aspirationWindow == 35; }},
+      {"AspirationWindow: 70000", [](const Settings& s) { return s.aspirationWindow == 35; }},
       {"AspirationWindow: x", [](const Settings& s) { return s.aspirationWindow == 0; }},
       {"ResignValue: -1200", [](const Settings& s) { return s.resignValue == -1200; }},
-      {"QueenValue: 65636", [](const Settings& s) { return s.queenValue == 100; }},
+      {"QueenValue: 65636", [](const Settings& s) { return s.queenValue == 900; }},
       // Percent of a ply, truncated toward zero.
       {"NullMoveMin: 250", [](const Settings& s) { return s.nullMoveMin == 40; }},
       {"NullMoveMax: 200", [](const Settings& s) { return s.nullMoveMax == 32; }},
       {"CheckExtension: 75", [](const Settings& s) { return s.checkExtension == 12; }},
       {"RecapExtension: 50", [](const Settings& s) { return s.recaptureExtension == 8; }},
-      {"SingleRepCheckExtension: -10", [](const Settings& s) { return s.oneReplyExtension == -1; }},
+      {"SingleRepCheckExtension: -10", [](const Settings& s) { return s.oneReplyExtension == 12; }},
       {"MateThreatExtension: 99", [](const Settings& s) { return s.mateThreatExtension == 15; }},
       {"PawnPushExtension: 0", [](const Settings& s) { return s.pawnPushExtension == 0; }},
       // Booleans: "true" in any case, anything else false.
@@ -262,6 +267,174 @@ TEST_F(SettingsFile, ConversionsAndEdgeCases) {
     load(std::string(c.line) + "\n");
     EXPECT_TRUE(c.holds(settings)) << "line: " << c.line;
   }
+}
+
+// Each numeric key holds its value to a range: a number outside it (or 0 for a size) keeps the
+// setting as it was, here as an earlier line of the same file set it, and leaves a note.
+TEST_F(SettingsFile, NumbersOutsideTheirRangeKeepTheSetting) {
+  const struct {
+    const char* key;
+    const char* inside;  // the earlier line's value, kept
+    std::vector<const char*> outside;
+    std::function<int64_t(const Settings&)> field;
+    int64_t kept;
+    const char* range;
+  } cases[] = {
+      {"HashMB:",
+       "8",
+       {"1025", "-5", "99999999999"},
+       [](const Settings& s) { return s.hashMB; },
+       8,
+       "1 to 1024"},
+      {"PHashMB:", "8", {"65", "-1"}, [](const Settings& s) { return s.pawnHashMB; }, 8, "1 to 64"},
+      {"EHashMB:",
+       "8",
+       {"513", "-2"},
+       [](const Settings& s) { return s.evalHashMB; },
+       8,
+       "1 to 512"},
+      {"EGTBCacheMB:",
+       "8",
+       {"65", "4096", "-3"},
+       [](const Settings& s) { return s.tablebaseCacheBytes; },
+       8 * 1048576,
+       "1 to 64"},
+      {"AspirationWindow:",
+       "50",
+       {"9001", "-1", "70000"},
+       [](const Settings& s) { return s.aspirationWindow; },
+       50,
+       "0 to 9000"},
+      {"ResignValue:",
+       "-600",
+       {"32768", "-32768", "100000"},
+       [](const Settings& s) { return s.resignValue; },
+       -600,
+       "-32767 to 32767"},
+      {"NullMoveMin:",
+       "250",
+       {"601", "-200", "-300"},
+       [](const Settings& s) { return s.nullMoveMin; },
+       40,
+       "0 to 600"},
+      {"NullMoveMax:",
+       "250",
+       {"601", "-300"},
+       [](const Settings& s) { return s.nullMoveMax; },
+       40,
+       "0 to 600"},
+      {"CheckExtension:",
+       "50",
+       {"501", "100000", "-1"},
+       [](const Settings& s) { return s.checkExtension; },
+       8,
+       "0 to 500"},
+      {"RecapExtension:",
+       "50",
+       {"501", "-10"},
+       [](const Settings& s) { return s.recaptureExtension; },
+       8,
+       "0 to 500"},
+      {"SingleRepCheckExtension:",
+       "50",
+       {"501", "-10"},
+       [](const Settings& s) { return s.oneReplyExtension; },
+       8,
+       "0 to 500"},
+      {"MateThreatExtension:",
+       "50",
+       {"501", "-10"},
+       [](const Settings& s) { return s.mateThreatExtension; },
+       8,
+       "0 to 500"},
+      {"PawnPushExtension:",
+       "50",
+       {"501", "-10"},
+       [](const Settings& s) { return s.pawnPushExtension; },
+       8,
+       "0 to 500"},
+      {"PawnValue:",
+       "90",
+       {"2001", "-2001"},
+       [](const Settings& s) { return s.pawnValue; },
+       90,
+       "-2000 to 2000"},
+      {"KnightValue:",
+       "310",
+       {"65636", "-30000"},
+       [](const Settings& s) { return s.knightValue; },
+       310,
+       "-2000 to 2000"},
+      {"BishopValue:",
+       "320",
+       {"2001"},
+       [](const Settings& s) { return s.bishopValue; },
+       320,
+       "-2000 to 2000"},
+      {"RookValue:",
+       "480",
+       {"2001"},
+       [](const Settings& s) { return s.rookValue; },
+       480,
+       "-2000 to 2000"},
+      {"QueenValue:",
+       "950",
+       {"30000", "-2001"},
+       [](const Settings& s) { return s.queenValue; },
+       950,
+       "-2000 to 2000"},
+  };
+  for (const auto& c : cases) {
+    for (const char* value : c.outside) {
+      const std::string line = std::string(c.key) + " " + value;
+      settings = Settings();
+      load(std::string(c.key) + " " + c.inside + "\n" + line + "\n");
+      EXPECT_EQ(c.field(settings), c.kept) << line;
+      ASSERT_EQ(settingsFileNotes().size(), 1u) << line;
+      EXPECT_EQ(settingsFileNotes()[0], "Settings file: " + line + " is out of range (" + c.range +
+                                            "), the setting stays as it was\n");
+    }
+  }
+  // The bounds themselves are taken, without a note.
+  settings = Settings();
+  load(
+      "HashMB: 1024\nPHashMB: 64\nEHashMB: 512\nEGTBCacheMB: 64\nAspirationWindow: 9000\n"
+      "ResignValue: -32767\nNullMoveMin: 600\nNullMoveMax: 0\nCheckExtension: 500\n"
+      "RecapExtension: 0\nQueenValue: -2000\nPawnValue: 2000\n");
+  EXPECT_TRUE(settingsFileNotes().empty());
+  EXPECT_EQ(settings.hashMB, 1024u);
+  EXPECT_EQ(settings.pawnHashMB, 64u);
+  EXPECT_EQ(settings.evalHashMB, 512u);
+  EXPECT_EQ(settings.tablebaseCacheBytes, 64u * 1048576u);
+  EXPECT_EQ(settings.aspirationWindow, 9000);
+  EXPECT_EQ(settings.resignValue, -32767);
+  EXPECT_EQ(settings.nullMoveMin, 96);
+  EXPECT_EQ(settings.nullMoveMax, 0);
+  EXPECT_EQ(settings.checkExtension, 80);
+  EXPECT_EQ(settings.recaptureExtension, 0);
+  EXPECT_EQ(settings.queenValue, -2000);
+  EXPECT_EQ(settings.pawnValue, 2000);
+  // A size of 0 keeps the size without a note, as it always has; a word without digits reads 0.
+  settings = Settings();
+  load("HashMB: 0\nEGTBCacheMB: abc\nCheckExtension: abc\n");
+  EXPECT_TRUE(settingsFileNotes().empty());
+  EXPECT_EQ(settings.hashMB, 1u);
+  EXPECT_EQ(settings.checkExtension, 0);
+  // Each reading starts without the notes of the one before.
+  load("NullMoveMin: -200\n");
+  EXPECT_EQ(settingsFileNotes().size(), 1u);
+  load("NullMoveMin: 200\n");
+  EXPECT_TRUE(settingsFileNotes().empty());
+}
+
+// A FIFO of the file's name is no settings file: it is not waited on and changes nothing.
+TEST_F(SettingsFile, FifoCountsAsNoFile) {
+  ASSERT_EQ(mkfifo(folder.file("brenvo.ini").c_str(), 0644), 0);
+  settings.hashMB = 64;
+  const Settings before = settings;
+  Watchdog limit(10);
+  loadSettings();
+  EXPECT_TRUE(sameSettings(settings, before));
 }
 
 TEST_F(SettingsFile, OnlyTheLineConcernedChanges) {

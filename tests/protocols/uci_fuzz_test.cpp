@@ -1,8 +1,11 @@
 // Random and mutated UCI lines on a fixed time budget: real commands with bad values, random
 // FENs and move lists, very long lines and control bytes, each followed by "isready". The engine
 // must not crash, must answer every "isready", and every bestmove must be legal or 0000. The
-// long run is made in the sanitizer build; the release build runs a short one.
+// long run is made in the sanitizer build; the release build runs a short one. Beside it, a
+// sweep gives every string option values of every length up to the input line limit and past
+// it, and every other option values of many lengths.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -267,6 +270,131 @@ TEST(UciFuzz, RandomLinesOnAFixedBudget) {
     }
   }
   std::printf("UCI fuzz: %ld lines, %ld replies in %ld ms\n", lines, replies, msSince(start));
+  EXPECT_TRUE(ui.ready(5000 * SlowFactor));
+  EXPECT_EQ(ui.quit(), 0);
+}
+
+// A value of exactly length characters for a string option: one folder or file name of letters
+// after a "/" (the longest single name a line can carry), or a mixture of names with the
+// separators of paths and folder lists, blanks, dots and capitals.
+std::string valueOfLength(RandomPlayout& random, size_t length, bool mixed) {
+  std::string value;
+  for (size_t i = 0; i < length; ++i) {
+    if (!mixed) {
+      value += i == 0 ? '/' : char('a' + i % 26);
+      continue;
+    }
+    const uint64_t r = random.below(1000);
+    value += r < 3    ? ';'
+             : r < 6  ? ','
+             : r < 40 ? '/'
+             : r < 60 ? ' '
+             : r < 80 ? '.'
+             : r < 90 ? '\\'
+                      : "abcdefghijklmXYZ09-_"[random.below(20)];
+  }
+  // A value ends at its last word: keep the length the line shows.
+  if (!value.empty() && value.back() == ' ') value.back() = 'x';
+  return value;
+}
+
+// The input line limit: a line of the protocol fits 4096 bytes with its newline; the reader
+// takes longer ones, so the sweep goes past it too.
+constexpr size_t LineLimit = 4096;
+
+TEST(UciFuzz, StringOptionsOfEveryLength) {
+  initBoardOnce();
+  RandomPlayout random(drawSeed("BRENVO_SEED", "UCI option lengths"));
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("tb").c_str(), 0755), 0);
+  ASSERT_TRUE(writeWholeFile(dir.file("tb/krk.gtb.cp4"),
+                             readWholeFile(std::string(BRENVO_GAVIOTA_TABLES) + "/krk.gtb.cp4")));
+  UciInterface ui;
+  ASSERT_TRUE(ui.start(dir.path()));
+  long lines = 0;
+  // Sends the text and "isready"; true when the readyok came.
+  auto sendAndWait = [&](const std::string& text) {
+    ui.send(text + "isready\n");
+    std::vector<std::string> got;
+    return ui.readUntil("readyok", got, 20000 * SlowFactor);
+  };
+  // The string options: values of every length, 0 up to past the line limit, and mixed ones of
+  // every 32nd length. A folder list is registered anew for every new text: sixteen lengths go
+  // to an "isready". A book name is read at the search: each is followed by a short one, whose
+  // bestmove comes before the next line is sent (a line that comes during a search is dropped).
+  const struct {
+    const char* name;
+    size_t longest;
+    bool search;
+  } strings[] = {{"NalimovPath", LineLimit + 640, false}, {"BookFile", LineLimit + 64, true}};
+  for (const auto& option : strings) {
+    const std::string head = std::string("setoption name ") + option.name + " value ";
+    for (size_t first = 0; first <= option.longest; first += 16) {
+      std::string text;
+      for (size_t length = first; length < first + 16 && length <= option.longest; ++length) {
+        for (bool mixed : {false, true}) {
+          if (mixed && length % 32 != 5) continue;
+          text += head + valueOfLength(random, length, mixed) + "\n";
+          ++lines;
+          if (!option.search) continue;
+          ui.send(text + "go depth 1\n");
+          text.clear();
+          ASSERT_EQ(ui.bestmove(10000 * SlowFactor).compare(0, 9, "bestmove "), 0)
+              << "no bestmove after " << option.name << " with " << length << " characters";
+        }
+      }
+      ASSERT_TRUE(sendAndWait(text)) << "no answer after " << option.name << " with values of "
+                                     << first << " to " << first + 15 << " characters";
+    }
+  }
+  // Every other option, with values of many lengths up to the line limit.
+  for (const char* name : {"Hash",
+                           "OwnBook",
+                           "NalimovCache",
+                           "Ponder",
+                           "PlayFRC",
+                           "UseLazyEval",
+                           "UseNullMove",
+                           "EvaluationHash",
+                           "PawnHash",
+                           "QueenValue",
+                           "RookValue",
+                           "BishopValue",
+                           "KnightValue",
+                           "PawnValue",
+                           "NullMoveMin",
+                           "NullMoveMax",
+                           "AspirationWindow",
+                           "CheckExtension",
+                           "RecaptureExtension",
+                           "OneReplyCheckExtension",
+                           "MateTheatExtension",
+                           "MateThreatExtension",
+                           "PawnPushExtension",
+                           "CreateLog",
+                           "Clear",
+                           "Unknown"}) {
+    const std::string head = std::string("setoption name ") + name + " value ";
+    for (size_t length = 0; head.size() + length < LineLimit; length += 61) {
+      std::string value;
+      for (size_t i = 0; i < length; ++i) value += "0123456789-+true"[random.below(16)];
+      ASSERT_TRUE(sendAndWait(head + value + "\n")) << name << " with " << length << " characters";
+      ++lines;
+    }
+  }
+  // The engine still finds tables and searches with them.
+  ui.send(
+      "setoption name NalimovPath value tb\nposition fen 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n"
+      "go depth 3\n");
+  std::vector<std::string> before;
+  EXPECT_EQ(ui.bestmove(10000 * SlowFactor, &before).compare(0, 9, "bestmove "), 0);
+  bool probed = false;
+  for (const std::string& l : before) {
+    const size_t at = l.find(" tbhits ");
+    if (at != std::string::npos && std::atol(l.c_str() + at + 8) > 0) probed = true;
+  }
+  EXPECT_TRUE(probed);
+  std::printf("UCI option lengths: %ld lines\n", lines);
   EXPECT_TRUE(ui.ready(5000 * SlowFactor));
   EXPECT_EQ(ui.quit(), 0);
 }

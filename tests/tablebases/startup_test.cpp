@@ -5,14 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
 
 #include "tests/support/allocation_failure.h"
+#include "tests/support/watchdog.h"
 #include "tests/tablebases/tablebase_test_util.h"
 
 namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 constexpr const char* KqkFen = "4k3/8/8/8/8/8/8/3QK3 w - - 0 1";  // 32751 at ply 1
 constexpr const char* KrkFen = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";  // 32743 at ply 1
@@ -147,6 +152,117 @@ TEST(TablebaseStartup, FoldersAreFoundIgnoringCase) {
   }
   registerFolders("endgame/gtb");
   EXPECT_EQ(tablebases.maxMen, 0u);
+}
+
+// A folder below top whose path is exactly length characters long, made level by level of
+// names of the letter.
+std::string folderOfLength(const TempDir& top, size_t length, char letter) {
+  std::string path = top.path();
+  while (path.size() < length) {
+    const size_t left = length - path.size();  // a separator and a name
+    size_t piece = std::min<size_t>(200, left - 1);
+    if (left - 1 - piece == 1) --piece;  // never leave room for a separator alone
+    path += "/" + std::string(piece, letter);
+    if (mkdir(path.c_str(), 0755) != 0) {
+      path.clear();  // the caller's size test fails
+      break;
+    }
+  }
+  return path;
+}
+
+std::string leftOutNote(const std::string& folder) {
+  return "## Tablebase folder left out, longer than 1009 characters: " + folder + "\n";
+}
+
+// The library builds each file's path in a buffer of its own: a folder longer than it can take
+// is left out of the list with a note, and the other folders of the list still serve.
+TEST(TablebaseStartup, FolderTooLongForTheLibraryIsLeftOut) {
+  const std::string missing = "/" + std::string(4200, 'a');
+  {
+    CapturedLog log(ProtocolKind::Extra);
+    registerFolders(missing + ";" + debianTables());
+    EXPECT_EQ(log.textSinceStart(), checkingNote(missing + ";" + debianTables()) +
+                                        leftOutNote(missing) + usingThree + allocatedNote(1048576));
+    EXPECT_EQ(tablebases.maxMen, 3u);
+    EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
+  }
+  // Real folders with the tables in them: up to the limit they serve, beyond it they are left
+  // out. The limit counts the folder as found on the disk.
+  TempDir top;
+  const std::string longest = folderOfLength(top, 1009, 'd'), over = folderOfLength(top, 1010, 'e');
+  ASSERT_EQ(longest.size(), 1009u);
+  ASSERT_EQ(over.size(), 1010u);
+  copyDebianTables(longest);
+  copyDebianTables(over);
+  {
+    CapturedLog log(ProtocolKind::Extra);
+    registerFolders(longest);
+    EXPECT_EQ(log.textSinceStart(), checkingNote(longest) + usingThree + allocatedNote(1048576));
+    EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
+  }
+  for (const std::string& list : {over, over + "/", over + "," + over}) {
+    CapturedLog log(ProtocolKind::Extra);
+    registerFolders(list);
+    std::string notes;
+    for (size_t at = 0; at != std::string::npos; at = list.find(',', at + 1))
+      notes += leftOutNote(over + (list.back() == '/' ? "/" : ""));
+    EXPECT_EQ(log.textSinceStart(), checkingNote(list) + notes + notFound) << list.size();
+    EXPECT_EQ(tablebases.maxMen, 0u);
+    EXPECT_FALSE(probeFen(KrkFen, 1).answered);
+  }
+  // Under UCI the note is an info string to the interface, which the log copies.
+  {
+    CapturedLog log(ProtocolKind::UCI);
+    CaptureStdout();
+    registerFolders(over + ";" + debianTables());
+    const std::string said =
+        "info string Tablebase folder left out, longer than 1009 "
+        "characters: " +
+        over.substr(0, 40) + "...\n";
+    EXPECT_EQ(GetCapturedStdout(), said);
+    EXPECT_EQ(log.textSinceStart(), checkingNote(over + ";" + debianTables()) + said + usingThree);
+    EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
+  }
+}
+
+// The library opens every table name in every folder: a FIFO, or a link to one, under a table's
+// name counts as a missing table and is never opened, and the folder's other tables still serve.
+TEST(TablebaseStartup, TableNamesThatAreNoRegularFilesCountAsMissing) {
+  TempDir later;
+  copyDebianTables(later.path());
+  const struct {
+    const char* name;
+    const char* odd;  // the file made a FIFO, or a link to a FIFO
+    bool link;
+  } cases[] = {
+      {"a FIFO", "kqk.gtb.cp4", false},
+      {"a link to a FIFO", "kqk.gtb.cp4", true},
+      {"a FIFO of a four-men name", "kqkr.gtb.cp4", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    copyDebianTables(folder.path());
+    remove(folder.file(c.odd).c_str());
+    if (c.link) {
+      ASSERT_EQ(mkfifo(later.file("fifo").c_str(), 0644), 0);
+      ASSERT_EQ(symlink(later.file("fifo").c_str(), folder.file(c.odd).c_str()), 0);
+    } else {
+      ASSERT_EQ(mkfifo(folder.file(c.odd).c_str(), 0644), 0);
+    }
+    const bool queen = std::string(c.odd) != "kqk.gtb.cp4";
+    Watchdog limit(20);
+    registerFolders(folder.path());
+    EXPECT_EQ(tablebases.maxMen, 3u);
+    EXPECT_EQ(probeFen(KqkFen, 1).answered, queen);
+    EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
+    // A later folder's file of the same name serves.
+    registerFolders(folder.path() + ";" + later.path());
+    EXPECT_EQ(probeFen(KqkFen, 1).score, 32751);
+    EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
+    remove(later.file("fifo").c_str());
+  }
 }
 
 // Writes the Debian tables into folder with kqk's header kept and every block after it
