@@ -107,12 +107,17 @@ TEST(HostileFiles, FifoIsAnsweredAsAMissingFile) {
        "libro.bin",
        {uciStart, uciReady, {"position startpos\ngo depth 4\n", "bestmove"}, uciReady},
        nullptr},
-      {"book under xboard", nothing, "libro.bin", {wbStart, {"new\nsd 4\ngo\n", "move "}, wbPing},
+      {"book under xboard",
+       nothing,
+       "libro.bin",
+       {wbStart, {"new\nsd 4\ngo\n", "move "}, wbPing},
        nullptr},
       {"table file in a NalimovPath folder",
        tablesBeside("tb"),
        "tb/kqk.gtb.cp4",
-       {uciStart, {"setoption name NalimovPath value tb\nisready\n", "readyok"}, {krk, "bestmove"},
+       {uciStart,
+        {"setoption name NalimovPath value tb\nisready\n", "readyok"},
+        {krk, "bestmove"},
         uciReady},
        nullptr},
       {"table file in the working folder at start-up",
@@ -128,7 +133,10 @@ TEST(HostileFiles, FifoIsAnsweredAsAMissingFile) {
        "tb/kqk.gtb.cp4",
        {wbStart, {wbKrk, "move "}, wbPing},
        nullptr},
-      {"settings file", nothing, "brenvo.ini", {wbStart, {"new\nsd 3\ngo\n", "move "}, wbPing},
+      {"settings file",
+       nothing,
+       "brenvo.ini",
+       {wbStart, {"new\nsd 3\ngo\n", "move "}, wbPing},
        nullptr},
       {"single log file",
        [](const TempDir& dir) {
@@ -175,29 +183,26 @@ TEST(HostileFiles, OverlongNalimovPathFolderIsLeftOut) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("tb").c_str(), 0755), 0);
   copyTable("krk.gtb.cp4", dir.file("tb"));
-  const std::string note =
-      "info string Tablebase folder left out, longer than 1009 characters: /" +
-      std::string(39, 'a') + "...";
-  for (const std::string& list : {"/" + std::string(4200, 'a'), "/" + std::string(4200, 'a') +
-                                                                    ";tb"}) {
+  const std::string note = "info string Tablebase folder left out, longer than 1009 characters: /" +
+                           std::string(39, 'a') + "...";
+  for (const std::string& list :
+       {"/" + std::string(4200, 'a'), "/" + std::string(4200, 'a') + ";tb"}) {
     SCOPED_TRACE(list.size());
-    const Session run = runSteps(dir.path(), {uciStart,
-                                          {"setoption name NalimovPath value " + list + "\n" +
-                                               "isready\n",
-                                           "readyok"},
-                                          {std::string("position fen ") + KrkFen +
-                                               "\ngo depth 3\n",
-                                           "bestmove"}});
+    const Session run = runSteps(
+        dir.path(), {uciStart,
+                     {"setoption name NalimovPath value " + list + "\n" + "isready\n", "readyok"},
+                     {std::string("position fen ") + KrkFen + "\ngo depth 3\n", "bestmove"}});
     ASSERT_EQ(run.failure, "");
     EXPECT_TRUE(saidLine(run, note));
     EXPECT_EQ(probedTables(run), list.back() == 'b');  // the other folder still serves
   }
   // A folder at the limit reaches the library without a note.
-  const Session run = runSteps(
-      dir.path(), {uciStart,
-                   {"setoption name NalimovPath value /" + std::string(1008, 'a') + ";tb\nisready\n",
-                    "readyok"},
-                   {std::string("position fen ") + KrkFen + "\ngo depth 3\n", "bestmove"}});
+  const Session run =
+      runSteps(dir.path(),
+               {uciStart,
+                {"setoption name NalimovPath value /" + std::string(1008, 'a') + ";tb\nisready\n",
+                 "readyok"},
+                {std::string("position fen ") + KrkFen + "\ngo depth 3\n", "bestmove"}});
   ASSERT_EQ(run.failure, "");
   EXPECT_FALSE(saidLine(run, "info string"));
   EXPECT_TRUE(probedTables(run));
@@ -209,16 +214,16 @@ TEST(HostileFiles, OverlongEgtbDirFolderIsLeftOut) {
   ASSERT_EQ(mkdir(dir.file("tb").c_str(), 0755), 0);
   copyTable("krk.gtb.cp4", dir.file("tb"));
   const std::string folder = "/" + std::string(4080, 'a');
-  ASSERT_TRUE(writeWholeFile(dir.file("brenvo.ini"), "CreateLog: true\nLogInSingleFile: true\n"
-                                                     "EGTBDir: " +
-                                                         folder + ";tb\n"));
+  ASSERT_TRUE(writeWholeFile(dir.file("brenvo.ini"),
+                             "CreateLog: true\nLogInSingleFile: true\n"
+                             "EGTBDir: " +
+                                 folder + ";tb\n"));
   const Session run = runSteps(
       dir.path(), {wbStart, {std::string("setboard ") + KrkFen + "\ntbrep\n", "a1a7 -> "}});
   ASSERT_EQ(run.failure, "");
   EXPECT_EQ(run.answers.back(), "a1a7 -> -32744");  // the table of the other folder answers
   const std::string log = readWholeFile(dir.file("brenvolog.txt"));
-  EXPECT_NE(log.find("## Tablebase folder left out, longer than 1009 characters: " + folder +
-                     "\n"),
+  EXPECT_NE(log.find("## Tablebase folder left out, longer than 1009 characters: " + folder + "\n"),
             std::string::npos);
 }
 

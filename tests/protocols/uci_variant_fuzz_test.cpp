@@ -159,15 +159,15 @@ class Session {
   std::string engineText(const std::string& fen, const std::string& move) const {
     if (!isCastling(fen, move)) return move;
     const bool kingSide = move[2] > move[0];
-    if (variant_ == Variant::FischerRandom)
-      return chess960_ ? move : (kingSide ? "O-O" : "O-O-O");
+    if (variant_ == Variant::FischerRandom) return chess960_ ? move : (kingSide ? "O-O" : "O-O-O");
     return move.substr(0, 2) + (kingSide ? 'g' : 'c') + move[1];
   }
 
   // The position as stockfish has it after the game's moves, and its legal moves.
   bool reference(std::string& fen, std::vector<std::string>& moves) {
     Stockfish::Diagram d;
-    if (!stockfish_.describe(positionCommand(), d) || !stockfish_.legalMoves(positionCommand(), moves)) {
+    if (!stockfish_.describe(positionCommand(), d) ||
+        !stockfish_.legalMoves(positionCommand(), moves)) {
       ADD_FAILURE() << "stockfish did not answer";
       return false;
     }
@@ -238,8 +238,8 @@ class Session {
     const bool chess960 = random_.below(2) == 0;
     const std::string value = values[random_.below(5)];
     const bool on = value == "true";
-    if (!send(std::string("setoption name ") + (chess960 ? "UCI_Chess960" : "PlayFRC") +
-              " value " + value + "\n"))
+    if (!send(std::string("setoption name ") + (chess960 ? "UCI_Chess960" : "PlayFRC") + " value " +
+              value + "\n"))
       return false;
     if (chess960) {
       if (on != chess960_) {
@@ -322,7 +322,8 @@ class Session {
     std::vector<std::string> castlings;
     for (const std::string& m : moves)
       if (isCastling(fen, m)) castlings.push_back(engineText(fen, m));
-    if (!castlings.empty() && random_.below(2) == 0) text = castlings[random_.below(castlings.size())];
+    if (!castlings.empty() && random_.below(2) == 0)
+      text = castlings[random_.below(castlings.size())];
     if (!send("position moves " + text + "\n")) return false;
     if (!known_) return true;
     for (const std::string& m : moves) {
