@@ -15,6 +15,7 @@
 
 #include "tests/protocols/uci_support.h"
 #include "tests/support/playout.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -23,16 +24,8 @@ constexpr long BudgetMs = 60000;
 #else
 constexpr long BudgetMs = 3000;
 #endif
-
-// The long runs outside CI set their own budget: BRENVO_FUZZ_MS milliseconds and, when
-// BRENVO_FUZZ_LINES is set, at most that many lines.
-long envNumber(const char* name, long fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fallback;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  return *end == '\0' && value > 0 ? value : fallback;
-}
+// The long runs outside CI set their own budget (envNumber): BRENVO_FUZZ_MS milliseconds and,
+// when BRENVO_FUZZ_LINES is set, at most that many lines.
 
 class LineMaker {
  public:

@@ -19,6 +19,7 @@
 #include "tests/protocols/uci_support.h"
 #include "tests/support/playout.h"
 #include "tests/support/stockfish.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -28,23 +29,7 @@ constexpr long BudgetMs = 30000;
 constexpr long BudgetMs = 4000;
 #endif
 constexpr int ReplyMs = 20000 * SlowFactor;
-
-// The long runs outside CI set their own budget: BRENVO_FUZZ_MS milliseconds.
-long envNumber(const char* name, long fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fallback;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  return *end == '\0' && value > 0 ? value : fallback;
-}
-
-std::vector<std::string> wordsOf(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) words.push_back(w);
-  return words;
-}
+// The long runs outside CI set their own budget (envNumber): BRENVO_FUZZ_MS milliseconds.
 
 // Set-ups where castling puts the king or the rook on the other's square, or either is already
 // on its destination.

@@ -15,6 +15,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/stockfish.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -230,15 +231,6 @@ TEST_F(VariantChangeBinary, XboardGameWithoutCastling) {
 }
 
 // ---- UCI ----
-
-// The words of a genmoves line.
-std::vector<std::string> wordsOf(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) words.push_back(w);
-  return words;
-}
 
 class UciEngine {
  public:

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "tests/search/search_fixture.h"
 #include "tests/support/playout.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ std::vector<std::string> linesOf(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
-}
-
-std::vector<std::string> wordsOf(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  std::string w;
-  while (in >> w) words.push_back(w);
-  return words;
 }
 
 bool isNumber(const std::string& w) {

@@ -14,6 +14,7 @@
 #include "tests/search/search_fixture.h"
 #include "tests/support/playout.h"
 #include "tests/support/stockfish.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-std::vector<std::string> wordsOf(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  std::string w;
-  while (in >> w) words.push_back(w);
-  return words;
 }
 
 TEST_F(SearchTest, MovesPonderMovesAndVariationsAreLegalForStockfish) {
