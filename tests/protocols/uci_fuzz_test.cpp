@@ -27,6 +27,40 @@ constexpr long BudgetMs = 3000;
 // The long runs outside CI set their own budget (envNumber): BRENVO_FUZZ_MS milliseconds and,
 // when BRENVO_FUZZ_LINES is set, at most that many lines.
 
+// The option names the fuzz sends: the engine's options, an unknown name and none.
+const std::vector<std::string> optionNames = {
+    "Hash",
+    "Clear Hash",
+    "OwnBook",
+    "NalimovPath",
+    "NalimovCache",
+    "Ponder",
+    "PlayFRC",
+    "UseLazyEval",
+    "UseNullMove",
+    "EvaluationHash",
+    "PawnHash",
+    "QueenValue",
+    "RookValue",
+    "BishopValue",
+    "KnightValue",
+    "PawnValue",
+    "NullMoveMin",
+    "NullMoveMax",
+    "AspirationWindow",
+    "CheckExtension",
+    "RecaptureExtension",
+    "OneReplyCheckExtension",
+    "MateTheatExtension",
+    "MateThreatExtension",
+    "PawnPushExtension",
+    "BookFile",
+    "CreateLog",
+    "UCI_Chess960",
+    "Unknown",
+    "",
+};
+
 class LineMaker {
  public:
   explicit LineMaker(RandomPlayout& random) : random_(random) {}
@@ -106,37 +140,7 @@ class LineMaker {
     return line;
   }
   std::string setoptionLine() {
-    static const std::vector<std::string> names = {"Hash",
-                                                   "Clear Hash",
-                                                   "OwnBook",
-                                                   "NalimovPath",
-                                                   "NalimovCache",
-                                                   "Ponder",
-                                                   "PlayFRC",
-                                                   "UseLazyEval",
-                                                   "UseNullMove",
-                                                   "EvaluationHash",
-                                                   "PawnHash",
-                                                   "QueenValue",
-                                                   "RookValue",
-                                                   "BishopValue",
-                                                   "KnightValue",
-                                                   "PawnValue",
-                                                   "NullMoveMin",
-                                                   "NullMoveMax",
-                                                   "AspirationWindow",
-                                                   "CheckExtension",
-                                                   "RecaptureExtension",
-                                                   "OneReplyCheckExtension",
-                                                   "MateTheatExtension",
-                                                   "MateThreatExtension",
-                                                   "PawnPushExtension",
-                                                   "BookFile",
-                                                   "CreateLog",
-                                                   "UCI_Chess960",
-                                                   "Unknown",
-                                                   ""};
-    const std::string name = pick(names);
+    const std::string name = pick(optionNames);
     std::string value;
     if (name == "Hash" || name == "EvaluationHash" || name == "PawnHash")
       value = pick(std::vector<std::string>{"0", "1", "2", "-5", "2048", "4294967297", "abc"});
@@ -340,33 +344,13 @@ TEST(UciFuzz, StringOptionsOfEveryLength) {
                                      << first << " to " << first + 15 << " characters";
     }
   }
-  // Every other option, with values of many lengths up to the line limit.
-  for (const char* name : {"Hash",
-                           "OwnBook",
-                           "NalimovCache",
-                           "Ponder",
-                           "PlayFRC",
-                           "UseLazyEval",
-                           "UseNullMove",
-                           "EvaluationHash",
-                           "PawnHash",
-                           "QueenValue",
-                           "RookValue",
-                           "BishopValue",
-                           "KnightValue",
-                           "PawnValue",
-                           "NullMoveMin",
-                           "NullMoveMax",
-                           "AspirationWindow",
-                           "CheckExtension",
-                           "RecaptureExtension",
-                           "OneReplyCheckExtension",
-                           "MateTheatExtension",
-                           "MateThreatExtension",
-                           "PawnPushExtension",
-                           "CreateLog",
-                           "Clear",
-                           "Unknown"}) {
+  // Every other option, with values of many lengths up to the line limit; also the first word
+  // of a two-word name alone.
+  std::vector<std::string> others;
+  for (const std::string& name : optionNames)
+    if (name != "NalimovPath" && name != "BookFile") others.push_back(name);
+  others.push_back("Clear");
+  for (const std::string& name : others) {
     const std::string head = std::string("setoption name ") + name + " value ";
     for (size_t length = 0; head.size() + length < LineLimit; length += 61) {
       std::string value;
