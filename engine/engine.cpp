@@ -59,7 +59,7 @@ class FormattedText {
 };
 
 bool logIsOpen(Engine* engine) {
-  return engine && engine->log && engine->log->isOpen && engine->log->file;
+  return engine && engine->log && engine->log->isOpen && engine->log->file >= 0;
 }
 
 }  // namespace
@@ -77,9 +77,10 @@ void logMessage(Engine* engine, const char* format, ...) {
   if (!logIsOpen(engine)) return;
   va_list args;
   va_start(args, format);
-  fputs("## ", engine->log->file);
-  vfprintf(engine->log->file, format, args);
+  FormattedText text(format, args);
   va_end(args);
+  engine->log->writeRaw("## ", 3);
+  engine->log->writeRaw(text.data(), text.size());
 }
 
 void shutdownEngine(int32_t exitCode) {

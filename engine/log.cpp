@@ -1,9 +1,11 @@
 #include "engine/log.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
@@ -62,8 +64,9 @@ void Log::open() {
   if (!settings.createLog || isOpen) return;
 
   if (settings.logInSingleFile) {
-    file = openRegularStream("brenvolog.txt", "a");
-    if (!file) {
+    // Appended to: other engines may write into the same file at the same time.
+    file = openRegularFile("brenvolog.txt", O_WRONLY | O_CREAT | O_APPEND);
+    if (file < 0) {
       output(owner, "I couldn't open file brenvolog.txt\n");
       return;
     }
@@ -87,16 +90,16 @@ void Log::open() {
     snprintf(name, sizeof name, "%slog%05u.txt", folder.c_str(), n);
     // Created exclusively: a name already taken (by this or another engine) is skipped.
     file = createFileExclusive(name);
-    if (file) {
-      writeHeader();
+    if (file >= 0) {
       isOpen = true;
-      fflush(file);
+      writeHeader();
+      flush();
       return;
     }
   }
   // Every number taken: append to the last name tried.
-  file = openRegularStream(name, "a");
-  if (!file) {
+  file = openRegularFile(name, O_WRONLY | O_CREAT | O_APPEND);
+  if (file < 0) {
     output(owner, "I can't create a log file!\n");
     return;
   }
@@ -105,24 +108,71 @@ void Log::open() {
 
 void Log::close() {
   isOpen = false;
-  if (file) {
-    fflush(file);
-    fclose(file);
-    file = nullptr;
+  if (file >= 0) {
+    flush();
+    closeFile();
   }
 }
 
 void Log::writeHeader() {
-  if (!file) return;
+  if (file < 0) return;
   char date[64];
   formatDate(date, sizeof date);
-  fputs("+---------------------------\n", file);
-  fprintf(file, "+ %s LogFile\n", engineName.c_str());
-  fprintf(file, "+ Info: %s\n", infoText.c_str());
-  fprintf(file, "+ %s\n", date);
-  fputs("+---------------------------\n\n", file);
+  const std::string frame = "+---------------------------\n";
+  const std::string header = frame + "+ " + engineName + " LogFile\n" + "+ Info: " + infoText +
+                             "\n" + "+ " + date + "\n" + frame + "\n";
+  writeRaw(header.data(), header.size());
 }
 
 void Log::writeRaw(const char* text, size_t length) {
-  if (isOpen && file) fwrite(text, 1, length, file);
+  if (!isOpen || file < 0) return;
+  while (length > 0) {
+    const size_t taken = std::min(length, bufferSize - used);
+    memcpy(buffer + used, text, taken);
+    used += taken;
+    text += taken;
+    length -= taken;
+    if (length == 0) return;
+
+    // The buffer is full and more text follows: the file gets the whole lines, and the start
+    // of a line stays behind for its rest.
+    const char* lastEnd = static_cast<const char*>(memrchr(buffer, '\n', used));
+    if (lastEnd) {
+      const size_t whole = size_t(lastEnd - buffer) + 1;
+      if (!writeOut(buffer, whole, nullptr, 0)) return;
+      memmove(buffer, buffer + whole, used - whole);
+      used -= whole;
+      continue;
+    }
+    // One line fills the whole buffer: it goes out with its rest, up to its end when this text
+    // holds it.
+    const char* end = static_cast<const char*>(memchr(text, '\n', length));
+    const size_t rest = end ? size_t(end - text) + 1 : length;
+    if (!writeOut(buffer, used, text, rest)) return;
+    used = 0;
+    text += rest;
+    length -= rest;
+  }
+}
+
+void Log::flush() {
+  if (file < 0 || used == 0) return;
+  if (writeOut(buffer, used, nullptr, 0)) used = 0;
+}
+
+bool Log::writeOut(const char* first, size_t firstLength, const char* second,
+                   size_t secondLength) {
+  if (writeWhole(file, first, firstLength, second, secondLength)) return true;
+  // The file takes no more (a full disk, a file-size limit, an error): the log ends here, as a
+  // log that could not be opened, and the engine goes on without it. Nothing more is written
+  // after what the file took, so no later line is joined to a line it cut short.
+  isOpen = false;
+  closeFile();
+  return false;
+}
+
+void Log::closeFile() {
+  closeDescriptor(file);
+  file = -1;
+  used = 0;
 }

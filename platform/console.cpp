@@ -9,6 +9,7 @@ bool stdinIsConsole() { return isatty(0) != 0; }
 
 void initConsole() {
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (EFBIG), as a full disk does
   setvbuf(stdout, nullptr, _IONBF, 0);
   fflush(nullptr);
 }

@@ -7,7 +7,7 @@
 bool stdinIsConsole();
 
 // Sets up the process once: SIGPIPE ignored (a closed interface gives write errors instead),
-// standard output unbuffered.
+// SIGXFSZ ignored (so does a file-size limit), standard output unbuffered.
 void initConsole();
 
 // Writes all of text to standard output and flushes it.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 std::string nativePath(const char* path) {
@@ -47,12 +48,42 @@ FILE* openRegularStream(const char* path, const char* mode) {
   return file;
 }
 
-FILE* createFileExclusive(const char* path) {
-  int fd = open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  FILE* file = fdopen(fd, "w");
-  if (!file) close(fd);
-  return file;
+int createFileExclusive(const char* path) {
+  const int fd = open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return fd < 0 ? -1 : fd;
+}
+
+bool writeWhole(int fd, const char* first, size_t firstLength, const char* second,
+                size_t secondLength) {
+  iovec pieces[2] = {{const_cast<char*>(first), firstLength},
+                     {const_cast<char*>(second), secondLength}};
+  iovec* next = pieces;
+  int count = secondLength > 0 ? 2 : 1;
+  while (count > 0 && next->iov_len == 0) {
+    ++next;
+    --count;
+  }
+  while (count > 0) {
+    const ssize_t written = writev(fd, next, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    // A short write (the file reached its limit, say): the rest goes in the next write.
+    size_t left = size_t(written);
+    while (count > 0 && left >= next->iov_len) {
+      left -= next->iov_len;
+      ++next;
+      --count;
+    }
+    if (count > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
+    }
+  }
+  return true;
+}
+
+void closeDescriptor(int fd) {
+  if (fd >= 0) close(fd);
 }
 
 bool makeFolder(const char* path) {

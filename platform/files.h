@@ -20,9 +20,19 @@ int openRegularFile(const char* path, int flags, unsigned mode = 0666);
 // Null on failure and for anything that is no regular file, without waiting on it.
 FILE* openRegularStream(const char* path, const char* mode);
 
-// Creates a new file for writing; fails (null) when a file of that name already exists
-// (O_CREAT | O_EXCL), so two engines never share a file.
-FILE* createFileExclusive(const char* path);
+// Creates a new file for writing: its descriptor, close-on-exec; fails (-1) when a file of that
+// name already exists (O_CREAT | O_EXCL), so two engines never share a file.
+int createFileExclusive(const char* path);
+
+// Writes first and then second (which may be empty) to the descriptor, in one write(2) where the
+// file takes it all. A write that stops short goes on with the rest; true when everything was
+// written, false as soon as a write fails or writes nothing (a full disk, a file-size limit,
+// another error). What was written before the failure stays written.
+bool writeWhole(int fd, const char* first, size_t firstLength, const char* second = nullptr,
+                size_t secondLength = 0);
+
+// Closes a descriptor (nothing for -1).
+void closeDescriptor(int fd);
 
 // Creates one folder (mapped path). True when it was created or already exists.
 bool makeFolder(const char* path);

@@ -1,13 +1,19 @@
-// The log file: numbered files, the single file, folders, the header, output and notes.
+// The log file: numbered files, the single file, folders, the header, output and notes; the
+// whole lines each write hands the file, and a write the file refuses.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -161,7 +167,7 @@ TEST_F(LogTest, FolderThatCannotBeCreatedGivesNoLog) {
   log.open();
   EXPECT_EQ(GetCapturedStdout(), "Error creating directory!\nI can't create a log file!\n");
   EXPECT_FALSE(log.isOpen);
-  EXPECT_EQ(log.file, nullptr);
+  EXPECT_EQ(log.file, -1);
 }
 
 TEST_F(LogTest, FolderTooLongForTheNameBuffer) {
@@ -245,12 +251,12 @@ TEST_F(LogTest, OpenDoesNothingWhenOffOrAlreadyOpen) {
 
   settings.createLog = true;
   log.open();
-  FILE* first = log.file;
+  const int first = log.file;
   log.open();  // already open: the same file, no second one
   EXPECT_EQ(log.file, first);
   log.close();
   log.close();  // closing twice is harmless
-  EXPECT_EQ(log.file, nullptr);
+  EXPECT_EQ(log.file, -1);
   EXPECT_FALSE(fileExists(at("logs/log00001.txt")));
 }
 
@@ -280,6 +286,187 @@ TEST_F(LogTest, LongOutputIsWrittenWhole) {
   CaptureStdout();
   output(&owner, "info pv %s\n", big.c_str());
   EXPECT_EQ(GetCapturedStdout(), "info pv " + big + "\n");
+}
+
+// A text of lines: counts[i] lines of lengths[i] bytes each (the newline included), the
+// characters naming the line's place, so that no two lines are alike.
+std::vector<std::string> linesOf(const std::vector<std::pair<size_t, size_t>>& shape, char mark) {
+  std::vector<std::string> lines;
+  for (const auto& [count, length] : shape)
+    for (size_t i = 0; i < count; ++i) {
+      std::string line = std::to_string(lines.size()) + mark;
+      line.resize(length - 1, mark);
+      lines.push_back(line + "\n");
+    }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+// Lines around the buffer's size: many short ones whose ends miss the buffer's end, lines that
+// end exactly where it ends, a line as long as the buffer, lines longer than it.
+const std::vector<std::pair<size_t, size_t>> kShapes[] = {
+    {{100, 100}},
+    {{1, 4000}, {1, 96}, {20, 50}},
+    {{3, 10}, {1, Log::bufferSize}, {3, 10}},
+    {{3, 10}, {1, Log::bufferSize + 1}, {2, 10}, {1, 10000}, {3, 10}},
+    {{30, 120}, {1, 3 * Log::bufferSize}, {30, 120}},
+};
+
+// Several engines appending to one single log file, each writing its lines in turn: every line
+// of the file is a whole line of one of them.
+TEST_F(LogTest, EnginesSharingTheSingleFileNeverCutIntoEachOthersLines) {
+  settings.logInSingleFile = true;
+  for (const auto& shape : kShapes) {
+    ASSERT_TRUE(writeWholeFile(at("brenvolog.txt"), ""));
+    const char marks[] = {'a', 'b', 'c'};
+    std::vector<std::unique_ptr<Log>> logs;
+    std::vector<std::vector<std::string>> lines;
+    for (char mark : marks) {
+      logs.push_back(std::make_unique<Log>(&owner));
+      logs.back()->open();
+      ASSERT_TRUE(logs.back()->isOpen);
+      lines.push_back(linesOf(shape, mark));
+    }
+    // Each engine writes its lines, some of them as a note in two pieces, in turn with the
+    // others.
+    for (size_t i = 0; i < lines[0].size(); ++i)
+      for (size_t e = 0; e < logs.size(); ++e) {
+        const std::string& line = lines[e][i];
+        const size_t cut = i % 3 == 0 ? std::min<size_t>(3, line.size()) : 0;
+        logs[e]->writeRaw(line.data(), cut);
+        logs[e]->writeRaw(line.data() + cut, line.size() - cut);
+      }
+    for (auto& log : logs) log->close();
+
+    const std::string text = readWholeFile(at("brenvolog.txt"));
+    size_t lineCount = 0, start = 0;
+    std::vector<size_t> next(logs.size(), 0);  // each engine's lines come in its order
+    bool spliced = false;
+    for (size_t end; !spliced && (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lineCount) {
+      const std::string line = text.substr(start, end + 1 - start);
+      spliced = true;
+      for (size_t e = 0; e < logs.size(); ++e)
+        if (next[e] < lines[e].size() && line == lines[e][next[e]]) {
+          ++next[e];
+          spliced = false;
+        }
+      EXPECT_FALSE(spliced) << "line " << lineCount << ": " << line.substr(0, 80);
+    }
+    EXPECT_EQ(start, text.size());
+    for (size_t e = 0; e < logs.size(); ++e) EXPECT_EQ(next[e], lines[e].size()) << marks[e];
+  }
+}
+
+// What each write(2) hands the file, caught one by one through a socket that keeps the writes
+// apart: nothing but whole lines, the buffer's worth at most unless the write is one line, and
+// a line longer than the buffer in one write of its own.
+TEST_F(LogTest, EachWriteHandsTheFileWholeLines) {
+  for (const auto& shape : kShapes) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    const int size = 1 << 20;
+    setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    Log log(&owner);
+    log.file = ends[0];
+    log.isOpen = true;
+    const std::vector<std::string> lines = linesOf(shape, 'x');
+    for (const std::string& line : lines) log.writeRaw(line.data(), line.size());
+    log.close();  // closes ends[0]
+
+    std::vector<std::string> writes;
+    std::vector<char> message(1 << 16);
+    for (ssize_t got; (got = recv(ends[1], message.data(), message.size(), 0)) > 0;)
+      writes.emplace_back(message.data(), size_t(got));
+    close(ends[1]);
+
+    std::string all;
+    for (const std::string& write : writes) {
+      all += write;
+      EXPECT_EQ(write.back(), '\n') << write.size();
+      const bool oneLine = write.find('\n') == write.size() - 1;
+      EXPECT_TRUE(write.size() <= Log::bufferSize || oneLine) << write.size();
+    }
+    EXPECT_EQ(all, joined(lines));
+    for (const std::string& line : lines) {
+      if (line.size() > Log::bufferSize) {
+        EXPECT_NE(std::find(writes.begin(), writes.end(), line), writes.end()) << line.size();
+      }
+    }
+  }
+}
+
+// A file-size limit on this process for the life of the object, SIGXFSZ ignored meanwhile (as
+// the engine ignores it), so that a write past the limit fails with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+  bool ok_ = false;
+};
+
+// A file that takes no more (here a file-size limit) ends the log at the first write it
+// refuses, whether that write is refused whole or stops short in a line: the file keeps what it
+// took, nothing is written after it, and the engine goes on with the log closed.
+TEST_F(LogTest, AWriteTheFileRefusesEndsTheLog) {
+  settings.logInSingleFile = true;
+  // The writes hand the file bytes 0-4000 (40 whole lines), 4000-6000 (20 more), 6000-16000
+  // (the long line: its first 4,096 bytes from the buffer, the rest from the text) and, at the
+  // close, 16000-17000.
+  const std::vector<std::string> lines = linesOf({{60, 100}, {1, 10000}, {10, 100}}, 'l');
+  const std::string text = joined(lines);
+  const struct {
+    rlim_t limit;
+    const char* what;
+  } cases[] = {
+      {0, "the first write refused whole"},
+      {1000, "the first write stops short in a line"},
+      {4000, "a write refused whole after a line"},
+      {5050, "a later write stops short in a line"},
+      {8000, "a write in two pieces stops short in the first"},
+      {12000, "a write in two pieces stops short in the second"},
+      {16000, "the write of the close refused whole"},
+      {16500, "the write of the close stops short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeWholeFile(at("brenvolog.txt"), ""));
+    Watchdog limit(10);
+    Log log(&owner);
+    {
+      FileSizeLimit fileSize(c.limit);
+      ASSERT_TRUE(fileSize.ok());
+      log.open();
+      ASSERT_TRUE(log.isOpen);
+      for (const std::string& line : lines) log.writeRaw(line.data(), line.size());
+      log.close();
+    }
+    EXPECT_FALSE(log.isOpen);
+    EXPECT_EQ(log.file, -1);
+    log.writeRaw("after\n", 6);  // nothing happens
+    log.close();
+    EXPECT_EQ(readWholeFile(at("brenvolog.txt")), text.substr(0, c.limit));
+  }
 }
 
 }  // namespace

@@ -38,11 +38,12 @@ TEST(Files, FoldersAndFilesOpenThroughMappedPaths) {
 TEST(Files, ExclusiveCreationRefusesAnExistingFile) {
   TempDir dir;
   WorkingFolder here(dir.path());
-  FILE* first = createFileExclusive("log.txt");
-  ASSERT_NE(first, nullptr);
-  fputs("first", first);
-  fclose(first);
-  EXPECT_EQ(createFileExclusive("log.txt"), nullptr);
+  const int first = createFileExclusive("log.txt");
+  ASSERT_GE(first, 0);
+  EXPECT_NE(fcntl(first, F_GETFD) & FD_CLOEXEC, 0);
+  ASSERT_EQ(write(first, "first", 5), 5);
+  close(first);
+  EXPECT_EQ(createFileExclusive("log.txt"), -1);
   EXPECT_EQ(readWholeFile(dir.file("log.txt")), "first");  // untouched
 }
 

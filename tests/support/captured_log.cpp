@@ -17,13 +17,17 @@ CapturedLog::CapturedLog(Engine& target) : target_(&target) { attach(); }
 
 void CapturedLog::attach() {
   Log* log = target_->log;
+  log->flush();  // what is waiting belongs to the file the log had
   previousFile_ = log->file;
   previousOpen_ = log->isOpen;
-  file_ = std::tmpfile();
-  if (file_) reader_ = dup(fileno(file_));
-  if (!file_ || reader_ < 0) ADD_FAILURE() << "no temporary file for the log";
+  if (FILE* temporary = std::tmpfile()) {
+    file_ = dup(fileno(temporary));
+    std::fclose(temporary);
+  }
+  if (file_ >= 0) reader_ = dup(file_);
+  if (file_ < 0 || reader_ < 0) ADD_FAILURE() << "no temporary file for the log";
   log->file = file_;
-  log->isOpen = file_ != nullptr;
+  log->isOpen = file_ >= 0;
 }
 
 CapturedLog::~CapturedLog() {
@@ -33,7 +37,7 @@ CapturedLog::~CapturedLog() {
   } else {
     Log* log = target_->log;
     // Unless the engine closed it already.
-    if (file_ && log->file == file_) std::fclose(file_);
+    if (file_ >= 0 && log->file == file_) log->close();
     log->file = previousFile_;
     log->isOpen = previousOpen_;
   }
@@ -43,7 +47,7 @@ CapturedLog::~CapturedLog() {
 std::string CapturedLog::textSinceStart() const {
   std::string text;
   if (reader_ < 0) return text;
-  if (target_->log && target_->log->file == file_) std::fflush(file_);
+  if (target_->log && target_->log->file == file_) target_->log->flush();
   struct stat status;
   if (fstat(reader_, &status) != 0) return text;
   text.resize(size_t(status.st_size));

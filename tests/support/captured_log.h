@@ -27,7 +27,7 @@ class CapturedLog {
   CapturedLog& operator=(const CapturedLog&) = delete;
 
   // False when no temporary file could be made (the log then writes nothing).
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return file_ >= 0; }
   // The engine whose log is caught.
   Engine& engine() const { return *target_; }
 
@@ -42,9 +42,9 @@ class CapturedLog {
   std::unique_ptr<Engine> own_;  // the engine built here, or none
   Engine* target_;
   Engine* previousGlobal_ = nullptr;
-  FILE* previousFile_ = nullptr;
+  int previousFile_ = -1;
   bool previousOpen_ = false;
-  FILE* file_ = nullptr;  // the temporary file handed to the log
+  int file_ = -1;         // the temporary file handed to the log
   int reader_ = -1;       // a descriptor of its own on that file, for reading
   size_t taken_ = 0;      // bytes already given out by takeNewText
 };

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +46,10 @@ bool ChildProcess::start(const std::string& program, const std::string& workingF
     dup2(input[0], 0);
     dup2(outputPipe[1], 1);
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
+    if (fileSizeLimit_ != ~0ull) {
+      const rlimit limit{rlim_t(fileSizeLimit_), rlim_t(fileSizeLimit_)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -16,6 +16,10 @@ class ChildProcess {
   // Starts program (no arguments) in workingFolder (empty: the current one). False on failure.
   bool start(const std::string& program, const std::string& workingFolder = "");
 
+  // Children started from now on get a file-size limit of bytes (RLIMIT_FSIZE): a write that
+  // would pass it fails or, without the signal ignored, kills the child with SIGXFSZ.
+  void limitFileSize(unsigned long long bytes) { fileSizeLimit_ = bytes; }
+
   // Writes all of text to the child's standard input; false when the child has closed it.
   bool send(const std::string& text);
   // Closes the child's standard input (the child sees the end of input).
@@ -52,4 +56,5 @@ class ChildProcess {
   bool outputEnded_ = false;
   std::string buffer_;
   int exitCode_ = -1;
+  unsigned long long fileSizeLimit_ = ~0ull;  // none
 };
