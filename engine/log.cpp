@@ -160,8 +160,7 @@ void Log::flush() {
   if (writeOut(buffer, used, nullptr, 0)) used = 0;
 }
 
-bool Log::writeOut(const char* first, size_t firstLength, const char* second,
-                   size_t secondLength) {
+bool Log::writeOut(const char* first, size_t firstLength, const char* second, size_t secondLength) {
   if (writeWhole(file, first, firstLength, second, secondLength)) return true;
   // The file takes no more (a full disk, a file-size limit, an error): the log ends here, as a
   // log that could not be opened, and the engine goes on without it. Nothing more is written

@@ -44,7 +44,7 @@ class CapturedLog {
   Engine* previousGlobal_ = nullptr;
   int previousFile_ = -1;
   bool previousOpen_ = false;
-  int file_ = -1;         // the temporary file handed to the log
-  int reader_ = -1;       // a descriptor of its own on that file, for reading
-  size_t taken_ = 0;      // bytes already given out by takeNewText
+  int file_ = -1;     // the temporary file handed to the log
+  int reader_ = -1;   // a descriptor of its own on that file, for reading
+  size_t taken_ = 0;  // bytes already given out by takeNewText
 };
