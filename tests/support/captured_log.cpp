@@ -1,10 +1,31 @@
 #include "tests/support/captured_log.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/log.h"
+
+namespace {
+
+// The objects alive. Before every fork (a death test, a child of a test) their logs write out
+// what waits in their buffers, as stdio streams are flushed before a fork: a child that writes
+// into the log then does not write the parent's text a second time.
+std::vector<CapturedLog*>& liveCaptures() {
+  static std::vector<CapturedLog*> captures;
+  return captures;
+}
+
+void flushCapturedLogs() {
+  for (CapturedLog* capture : liveCaptures())
+    if (capture->engine().log) capture->engine().log->flush();
+}
+
+}  // namespace
 
 CapturedLog::CapturedLog(ProtocolKind kind) : own_(new Engine()), target_(own_.get()) {
   own_->protocolKind = kind;
@@ -28,9 +49,14 @@ void CapturedLog::attach() {
   if (file_ < 0 || reader_ < 0) ADD_FAILURE() << "no temporary file for the log";
   log->file = file_;
   log->isOpen = file_ >= 0;
+  static const bool flushedAtFork = pthread_atfork(flushCapturedLogs, nullptr, nullptr) == 0;
+  if (!flushedAtFork) ADD_FAILURE() << "no flush of the log before a fork";
+  liveCaptures().push_back(this);
 }
 
 CapturedLog::~CapturedLog() {
+  auto& captures = liveCaptures();
+  captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
   if (own_) {
     own_.reset();  // deletes its protocol object, then closes the log and its file
     ::engine = previousGlobal_;

@@ -17,7 +17,8 @@
 // the object.
 //
 // The text stays readable after the log was closed, and it includes what a child process forked
-// while the object lives wrote into the log.
+// while the object lives wrote into the log (the log's buffer is written out before every fork,
+// so the child does not write the parent's text again).
 class CapturedLog {
  public:
   explicit CapturedLog(ProtocolKind kind = ProtocolKind::None);
