@@ -35,9 +35,11 @@ std::string header(const std::string& name, int seconds) {
          "\nSeconds per position: " + std::to_string(seconds) + "\n" + kHyphens + "\n";
 }
 
-// One position's block of the results file, the measured figures as "#".
-std::string block(const std::string& line, const std::string& san, bool found) {
-  return line + "\nBrenvo's move: " + san + " Eval: # Depth: # Time: # Nodes: #\n\n" +
+// One position's block of the results file, the measured figures as "#"; the notes on operands
+// that name no move come before the verdict, each a line.
+std::string block(const std::string& line, const std::string& san, bool found,
+                  const std::string& notes = "") {
+  return line + "\nBrenvo's move: " + san + " Eval: # Depth: # Time: # Nodes: #\n\n" + notes +
          (found ? "Result: FOUND\n" : "Result: NOT FOUND\n") + kHyphens + "\n";
 }
 
@@ -118,7 +120,8 @@ TEST_F(EpdRun, EdgesOfASuite) {
   // search and no place in the counts or among the lines not found.
   EXPECT_EQ(withoutFigures(results),
             header("edges.epd", 1) + block(lines[0], "Ra8#", true) + block(lines[1], "Ka2", true) +
-                block(lines[2], "xxxx", false) + block(lines[3], "xxxx", true) +
+                block(lines[2], "xxxx", false, "Operand Kh7 of bm names no legal move\n") +
+                block(lines[3], "xxxx", true, "Operand Kh7 of am names no legal move\n") +
                 refusedBlock(lines[5]) + finalBlock(4, "3 (75.00%)", "1 (25.00%)"));
   // The only legal move is answered without a search: no nodes, and the score and depth the
   // mate search before it left.
