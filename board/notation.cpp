@@ -302,10 +302,8 @@ bool fitsPattern(const Position& pos, Move move, const MovePattern& p) {
     return wholeFrom && p.promotion == 0 && (p.to == to || ontoRook);
   }
   if (p.to != to) return false;
-  if (p.piece == 0 && !wholeFrom) {
-    if (letter != 'P') return false;
-    if (p.fromFile < 0 && fileOf(from) != fileOf(to)) return false;
-  }
+  if (p.piece == 0 && !wholeFrom && letter != 'P') return false;
+  if (letter == 'P' && p.fromFile < 0 && fileOf(from) != fileOf(to)) return false;
   const uint32_t promotion = Promocion(move);
   if (p.promotion == 0) return promotion == 0;
   return promotion != 0 && pieceLetters[promotion < 14 ? promotion : 13] == p.promotion;

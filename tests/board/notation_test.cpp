@@ -367,6 +367,9 @@ TEST_F(NotationTest, ReadMoveTextsOfAnySpelling) {
       {N, pawns, "e5d6", "e5d6", false},
       {N, pawns, "e6", "e5e6", true},
       {N, pawns, "d5", "", false},
+      {N, pawns, "Pe6", "e5e6", false},
+      {N, pawns, "Pd5", "", false},
+      {N, pawns, "Pexd5", "e4d5", false},
       // Promotions: the letter with or without "=", in either case; none written names none.
       {N, promotion, "f8=Q+", "f7f8q", true},
       {N, promotion, "f8=Q", "f7f8q", true},
