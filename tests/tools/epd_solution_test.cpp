@@ -165,6 +165,7 @@ TEST(EpdSolution, OperandsOfAnySpelling) {
       {promotion, "f7f8q", "f7f8q", true, ""},
       {promotion, "c8N", "c7c8n", true, ""},
       {promotion, "c8N", "c7c8q", false, ""},
+      // A quoted operand stands alone; the words after it still join each other.
       {promotion, "\"f8\" = Q", "f7f8q", false,
        "Operand f8 of @ names no legal move\nOperand =Q of @ names no legal move\n"},
       // A capture written without its mark, and a quiet move with one.
