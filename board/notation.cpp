@@ -1,9 +1,10 @@
-// Move notation: coordinate text (written and read), SAN (written), the move syntax test and the
-// legal-move printers.
+// Move notation: coordinate text (written and read), SAN (written), move texts of any common
+// spelling (read), the move syntax test and the legal-move printers.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 #include "engine/settings.h"
@@ -67,13 +68,24 @@ void squareName(int square, char out[3]) {
 
 bool castlingAsKingTakesRook = false;
 
+namespace {
+
+// The start square of the rook a castling move takes along, as the position records it; -1
+// when it records none.
+int castlingRookSquare(const Position& pos, Move move) {
+  const int wing = (Pieza(move) == BlackKing ? 2 : 0) + (Enroque(move) == 1 ? 1 : 0);
+  const int rook = pos.rookStartSquare[wing];
+  return rook >= 0 && rook < 64 ? rook : -1;
+}
+
+}  // namespace
+
 std::string moveToCoordinate(Move move) {
   const uint32_t castle = Enroque(move);
   if (settings.gameVariant == Variant::FischerRandom && (castle == 1 || castle == 2)) {
     // The interfaces' form: the king's square, then its rook's start square (e1h1).
-    const int wing = (Pieza(move) == BlackKing ? 2 : 0) + (castle == 1 ? 1 : 0);
-    const int rook = position.rookStartSquare[wing];
-    if (castlingAsKingTakesRook && rook >= 0 && rook < 64) {
+    const int rook = castlingRookSquare(position, move);
+    if (castlingAsKingTakesRook && rook >= 0) {
       char from[3], to[3];
       squareName(static_cast<int>(Origen(move)), from);
       squareName(rook, to);
@@ -210,6 +222,124 @@ bool parseSanMove(Position& pos, const char* text, Move& out) {
     return true;
   }
   return false;
+}
+
+namespace {
+
+// A move text with its check, mate and annotation marks dropped.
+std::string withoutMarks(std::string text) {
+  while (!text.empty() && std::strchr("+#!?", text.back()) != nullptr) text.pop_back();
+  return text;
+}
+
+// What a move text says of its move, read as SAN, coordinate or long algebraic text.
+struct MovePattern {
+  int castle = 0;      // 1 "O-O" / "0-0", 2 "O-O-O" / "0-0-0"; then nothing else is read
+  char piece = 0;      // the upper-case piece letter written, 0 for none
+  int fromFile = -1;   // 0-7 for a-h, -1 when not written
+  int fromRank = -1;   // the rank digit 1-8, -1 when not written
+  int to = -1;         // the destination square
+  char promotion = 0;  // the upper-case promotion letter, 0 for none
+};
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+// [piece] [from file] [from rank] [x or -] destination [[=] promotion letter], marks dropped.
+bool readMovePattern(const std::string& written, MovePattern& p) {
+  std::string text = withoutMarks(written);
+  if (text == "O-O" || text == "0-0") {
+    p.castle = 1;
+    return true;
+  }
+  if (text == "O-O-O" || text == "0-0-0") {
+    p.castle = 2;
+    return true;
+  }
+  if (!text.empty() && std::strchr("KQRBNP", text.front()) != nullptr) {
+    p.piece = text.front();
+    text.erase(0, 1);
+  }
+  if (!text.empty() && std::strchr("QRBNqrbn", text.back()) != nullptr) {
+    p.promotion = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+    text.pop_back();
+    if (!text.empty() && text.back() == '=') text.pop_back();
+  }
+  const size_t size = text.size();
+  if (size < 2 || !isFileLetter(text[size - 2]) || !isRankDigit(text[size - 1])) return false;
+  p.to = (text[size - 2] - 'a') + 8 * ('8' - text[size - 1]);
+  text.resize(size - 2);
+  if (!text.empty() && (text.back() == 'x' || text.back() == '-')) text.pop_back();
+  if (!text.empty() && isFileLetter(text.front())) {
+    p.fromFile = text.front() - 'a';
+    text.erase(0, 1);
+  }
+  if (!text.empty() && isRankDigit(text.front())) {
+    p.fromRank = text.front() - '0';
+    text.erase(0, 1);
+  }
+  return text.empty();
+}
+
+// Whether a legal move fits the pattern. The capture mark is not asked for, nor more
+// disambiguation than the move needs. Without a piece letter the move is a pawn's, unless its
+// whole from square is written (a coordinate move); a pawn written without its file moves
+// along its file. Castling is also its king's move from its square to its destination or, in
+// Fischer random chess, onto its rook's start square.
+bool fitsPattern(const Position& pos, Move move, const MovePattern& p) {
+  const uint32_t castle = Enroque(move);
+  if (p.castle != 0) return castle == static_cast<uint32_t>(p.castle);
+  const int from = static_cast<int>(Origen(move));
+  const int to = static_cast<int>(Destino(move));
+  const bool wholeFrom = p.fromFile >= 0 && p.fromRank >= 0;
+  const char letter = pieceLetters[pos.board[from] < 14 ? pos.board[from] : 13];
+  if (p.piece != 0 && p.piece != letter) return false;
+  if (p.fromFile >= 0 && p.fromFile != fileOf(from)) return false;
+  if (p.fromRank >= 0 && p.fromRank != rankDigit(from)) return false;
+  if (castle == 1 || castle == 2) {
+    const bool ontoRook =
+        settings.gameVariant == Variant::FischerRandom && p.to == castlingRookSquare(pos, move);
+    return wholeFrom && p.promotion == 0 && (p.to == to || ontoRook);
+  }
+  if (p.to != to) return false;
+  if (p.piece == 0 && !wholeFrom && letter != 'P') return false;
+  if (letter == 'P' && p.fromFile < 0 && fileOf(from) != fileOf(to)) return false;
+  const uint32_t promotion = Promocion(move);
+  if (p.promotion == 0) return promotion == 0;
+  return promotion != 0 && pieceLetters[promotion < 14 ? promotion : 13] == p.promotion;
+}
+
+// A SAN text as compared with the engine's own: marks dropped, castling with zeros taken as
+// castling with letters.
+std::string comparableSan(const std::string& text) {
+  const std::string bare = withoutMarks(text);
+  if (bare == "0-0") return "O-O";
+  if (bare == "0-0-0") return "O-O-O";
+  return bare;
+}
+
+}  // namespace
+
+MoveReading readMoveText(Position& pos, const std::string& text) {
+  Move list[MoveListSize];
+  const int count = generateForNotation(pos, list);
+  std::vector<Move> legal;
+  for (int i = 0; i < count; ++i)
+    if (isLegalAfterMake(pos, list, i)) legal.push_back(list[i]);
+
+  MoveReading reading;
+  const std::string san = comparableSan(text);
+  for (Move move : legal)
+    if (comparableSan(moveToSan(pos, move)) == san) reading.moves.push_back(move);
+  if (!reading.moves.empty()) {
+    reading.ownSan = true;
+    return reading;
+  }
+  MovePattern pattern;
+  if (!readMovePattern(text, pattern)) return reading;
+  for (Move move : legal)
+    if (fitsPattern(pos, move, pattern)) reading.moves.push_back(move);
+  return reading;
 }
 
 void dumpMoveList(const Move* moves, const int32_t* scores, int32_t count) {

@@ -5,6 +5,7 @@
 // no pointers, no owned memory).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/types.h"
 
@@ -169,6 +170,15 @@ bool checkMoveSyntax(const char* text);
 Move parseCoordinateMove(Position& pos, const char* text);
 void printLegalMoves(Position& pos);
 bool parseSanMove(Position& pos, const char* text, Move& out);
+// The legal moves a move text names, as test suites write their moves: the engine's own SAN
+// (check, mate and annotation marks aside, castling with zeros or letters); failing that, SAN
+// read leniently (no capture mark needed, more disambiguation than needed, "=" before the
+// promotion letter or not) and coordinate or long algebraic text (e3f5, e7e8q, Ng1-f3, Nh6xf7).
+struct MoveReading {
+  std::vector<Move> moves;  // none for a text that names no legal move
+  bool ownSan = false;      // the engine writes the text for each of them
+};
+MoveReading readMoveText(Position& pos, const std::string& text);
 void printLegalEvasions(Position& pos);
 void dumpMoveList(const Move* moves, const int32_t* scores, int32_t count);
 void dumpMoveFields(Move move);

@@ -3,6 +3,8 @@
 // "xboard", runs the test tools on "evaltest" and "epdtest", ends on "quit", and answers
 // nothing else.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/types.h"
 #include "protocols/protocol.h"
@@ -27,9 +29,12 @@ class ExtraProtocol : public Protocol {
   // The evaluation test: evaluates the FEN lines of a file in pairs and tells whether the two
   // scores of each pair are equal.
   void runEvalTest();
-  // Whether the move solves the EPD line: with a "bm" operation, when its SAN is one of the
-  // operands; otherwise, with an "am" operation, when it is none of them.
-  static bool checkEpdSolution(Position& position, const char* line, Move move);
+  // Whether the move solves the EPD line: with a "bm" operation, when one of its operands names
+  // it; otherwise, with an "am" operation, when none of them does. Each operand is read as a
+  // move of the position (readMoveText); one that names no legal move or more than one names
+  // nothing, and adds its line to the notes when they are asked for.
+  static bool checkEpdSolution(Position& position, const char* line, Move move,
+                               std::vector<std::string>* notes = nullptr);
 
  private:
   // Runs a test tool unless one is running already, then starts a new game.

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,6 @@ namespace {
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
-// The move text as compared: trailing check, mate and annotation marks dropped, castling written
-// with zeros taken as written with letters.
-std::string comparableSan(std::string text) {
-  while (!text.empty() &&
-         (text.back() == '+' || text.back() == '#' || text.back() == '!' || text.back() == '?'))
-    text.pop_back();
-  if (text == "0-0") return "O-O";
-  if (text == "0-0-0") return "O-O-O";
-  return text;
 }
 
 // The operands of every "bm" and every "am" operation of an EPD line: the operations follow the
@@ -61,6 +51,19 @@ const char* skipWord(const char* at) {
   return at;
 }
 
+// A promotion written apart from its move, as in "f8 = Q": a word that begins with "=" after a
+// move to the first or last rank, or a lone promotion letter (marks may follow) after such a move
+// or after a "=", belongs to the operand before it.
+bool continuesPromotion(const std::string& before, const std::string& word) {
+  if (before.empty() || word.empty()) return false;
+  const char last = before.back();
+  const bool onEndRank = last == '1' || last == '8';
+  if (word[0] == '=') return onEndRank;
+  const bool lone = std::strchr("QRBN", word[0]) != nullptr &&
+                    word.find_first_not_of("+#!?", 1) == std::string::npos;
+  return lone && (onEndRank || last == '=');
+}
+
 EpdMoves readEpdMoves(const char* line) {
   EpdMoves moves;
   const char* at = line;
@@ -83,6 +86,7 @@ EpdMoves readEpdMoves(const char* line) {
     while (*at != '\0' && !isBlank(*at) && *at != ';') ++at;
     const std::string opcode(opcodeStart, at);
     std::vector<std::string>* operands = nullptr;
+    bool lastUnquoted = false;  // the operand before was a word of its own, not quoted
     if (opcode == "bm") {
       moves.hasBest = true;
       operands = &moves.best;
@@ -98,7 +102,8 @@ EpdMoves readEpdMoves(const char* line) {
         break;
       }
       std::string operand;
-      if (*at == '"') {
+      const bool quoted = *at == '"';
+      if (quoted) {
         const char* start = ++at;
         while (*at != '\0' && *at != '"') ++at;
         operand.assign(start, at);
@@ -108,26 +113,45 @@ EpdMoves readEpdMoves(const char* line) {
         while (*at != '\0' && !isBlank(*at) && *at != ';') ++at;
         operand.assign(start, at);
       }
-      if (operands) operands->push_back(comparableSan(operand));
+      if (!operands) continue;
+      if (!quoted && lastUnquoted && continuesPromotion(operands->back(), operand))
+        operands->back() += operand;
+      else
+        operands->push_back(operand);
+      lastUnquoted = !quoted;
     }
   }
 }
 
+// The same move: the same squares, promotion and castling.
+bool sameMove(Move a, Move b) {
+  return Origen(a) == Origen(b) && Destino(a) == Destino(b) && Promocion(a) == Promocion(b) &&
+         Enroque(a) == Enroque(b);
+}
+
 }  // namespace
 
-bool ExtraProtocol::checkEpdSolution(Position& position, const char* line, Move move) {
+bool ExtraProtocol::checkEpdSolution(Position& position, const char* line, Move move,
+                                     std::vector<std::string>* notes) {
   const EpdMoves moves = readEpdMoves(line);
-  // No move (its text is "xxxx") equals no operand.
-  const std::string san = move == 0 ? std::string() : comparableSan(moveToSan(position, move));
-  auto named = [&san](const std::vector<std::string>& operands) {
-    if (san.empty() || san == "xxxx") return false;
-    for (const std::string& operand : operands)
-      if (operand == san) return true;
-    return false;
-  };
-  if (moves.hasBest) return named(moves.best);
-  if (moves.hasAvoid) return !named(moves.avoid);
-  return false;
+  if (!moves.hasBest && !moves.hasAvoid) return false;
+  // The "bm" operation decides when the line has both.
+  const bool best = moves.hasBest;
+  const char* opcode = best ? "bm" : "am";
+  // Each operand is read as a move of the position; one that names no legal move, or more than
+  // one, names nothing. No move (0) is named by no operand.
+  bool named = false;
+  for (const std::string& operand : best ? moves.best : moves.avoid) {
+    const MoveReading reading = readMoveText(position, operand);
+    const bool single = reading.moves.size() == 1 || reading.ownSan;
+    if (notes && reading.moves.empty())
+      notes->push_back("Operand " + operand + " of " + opcode + " names no legal move");
+    else if (notes && !single)
+      notes->push_back("Operand " + operand + " of " + opcode + " names more than one move");
+    if (!single || move == 0) continue;
+    for (Move each : reading.moves) named = named || sameMove(each, move);
+  }
+  return best ? named : !named;
 }
 
 // ---- the runner ----
@@ -304,7 +328,14 @@ void ExtraProtocol::runEpdTest() {
                    searchStats.nodes);
     writeLine(results, "");
 
-    if (checkEpdSolution(position, line.c_str(), move)) {
+    // The operands that name no move are told in the block, before its verdict.
+    std::vector<std::string> notes;
+    const bool solution = checkEpdSolution(position, line.c_str(), move, &notes);
+    for (const std::string& note : notes) {
+      output(engine, "%s\n", note.c_str());
+      writeLine(results, note);
+    }
+    if (solution) {
       ++solved;
       output(engine, "Solution FOUND\n");
       writeLine(results, "Result: FOUND");

@@ -2,7 +2,9 @@
 // coordinate parsing, the legal-move printers and the small helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 #include "board/tables.h"
@@ -304,6 +306,131 @@ TEST_F(NotationTest, ParseSanMoves) {
   ASSERT_TRUE(parseSanMove(position, "Nbd2", move));
   EXPECT_EQ(move, makeMoveWord(57, 51, WhiteKnight));
   EXPECT_EQ(position.positionToFen(), "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
+}
+
+// Move texts in the spellings test suites use, read as the legal moves they name. "named" lists
+// the coordinate texts of those moves, sorted; "own" tells the engine's own SAN.
+TEST_F(NotationTest, ReadMoveTextsOfAnySpelling) {
+  const char* const castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  const char* const knights = "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1";  // both reach d2
+  const char* const scholar = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 4";
+  const char* const smothered = "6rk/6pp/7N/8/8/8/8/6K1 w - - 0 1";
+  const char* const promotion = "k7/2P2P2/8/8/8/8/8/4K3 w - - 0 1";
+  const char* const queens = "4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1";  // a1, a3, c1 reach c3
+  const char* const issue = "3kB3/5K2/7p/3p4/3pn3/4NN2/8/1b4B1 w - - 0 1";
+  const char* const pawns = "4k3/8/8/3pP3/4P3/8/8/4K3 w - d6 0 1";
+  const char* const fischer = "1k6/8/8/8/8/8/8/RK5R w KQ - 0 1";  // king b1, rooks a1 and h1
+  struct Case {
+    Variant variant;
+    const char* fen;
+    const char* text;
+    const char* named;
+    bool own;
+  };
+  const Variant N = Variant::Normal, F = Variant::FischerRandom;
+  const Case cases[] = {
+      // The engine's own SAN, with and without its marks, and annotated.
+      {N, scholar, "Qxf7#", "h5f7", true},
+      {N, scholar, "Qxf7", "h5f7", true},
+      {N, scholar, "Qxf7+!", "h5f7", true},
+      {N, scholar, "Qxf7?!", "h5f7", true},
+      {N, scholar, "Bxf7+", "c4f7", true},
+      // SAN read leniently: long algebraic, over-disambiguated, no capture mark.
+      {N, scholar, "Qh5xf7#", "h5f7", false},
+      {N, scholar, "Qh5-f7", "h5f7", false},
+      {N, scholar, "Qhf7", "h5f7", false},
+      {N, scholar, "Q5f7!!", "h5f7", false},
+      {N, scholar, "Qf7", "h5f7", false},
+      {N, scholar, "Qh5f7", "h5f7", false},
+      {N, scholar, "Bf7", "c4f7", false},
+      {N, smothered, "Nf7#", "h6f7", true},
+      {N, smothered, "Nhf7#", "h6f7", false},
+      {N, smothered, "N6f7", "h6f7", false},
+      {N, smothered, "Nh6-f7", "h6f7", false},
+      {N, smothered, "Nh6xf7", "h6f7", false},
+      {N, smothered, "Nxf7", "h6f7", false},
+      {N, castling, "Rac1", "a1c1", false},
+      {N, castling, "Ra1-c1", "a1c1", false},
+      {N, castling, "R1c1", "a1c1", false},
+      {N, castling, "Rc1", "a1c1", true},
+      // Coordinate moves, of any piece.
+      {N, issue, "e3f5", "e3f5", false},
+      {N, issue, "Nf5", "e3f5", true},
+      {N, scholar, "h5f7", "h5f7", false},
+      {N, pawns, "e4d5", "e4d5", false},
+      {N, pawns, "e2e4", "", false},
+      // Pawns: the capture file, with or without the mark; a push keeps its file.
+      {N, pawns, "exd5", "e4d5", true},
+      {N, pawns, "ed5", "e4d5", false},
+      {N, pawns, "e4xd5", "e4d5", false},
+      {N, pawns, "exd6", "e5d6", true},
+      {N, pawns, "e5d6", "e5d6", false},
+      {N, pawns, "e6", "e5e6", true},
+      {N, pawns, "d5", "", false},
+      {N, pawns, "Pe6", "e5e6", false},
+      {N, pawns, "Pd5", "", false},
+      {N, pawns, "Pexd5", "e4d5", false},
+      // Promotions: the letter with or without "=", in either case; none written names none.
+      {N, promotion, "f8=Q+", "f7f8q", true},
+      {N, promotion, "f8=Q", "f7f8q", true},
+      {N, promotion, "f8Q", "f7f8q", false},
+      {N, promotion, "f7f8q", "f7f8q", false},
+      {N, promotion, "f7-f8Q", "f7f8q", false},
+      {N, promotion, "c8N", "c7c8n", false},
+      {N, promotion, "c8=N", "c7c8n", true},
+      {N, promotion, "c7c8n", "c7c8n", false},
+      {N, promotion, "f8", "", false},
+      {N, promotion, "f8=", "", false},
+      // Castling with letters or zeros, and as the king's move.
+      {N, castling, "O-O", "e1g1", true},
+      {N, castling, "0-0", "e1g1", true},
+      {N, castling, "O-O-O", "e1c1", true},
+      {N, castling, "0-0-0!", "e1c1", true},
+      {N, castling, "e1g1", "e1g1", false},
+      {N, castling, "Ke1-c1", "e1c1", false},
+      {N, castling, "e1h1", "", false},
+      {N, castling, "Kg1", "", false},
+      // In Fischer random chess also the king onto its rook; the king's destination may be a
+      // square the king also reaches by a plain move.
+      {F, fischer, "O-O", "O-O", true},
+      {F, fischer, "0-0-0", "O-O-O", true},
+      {F, fischer, "b1h1", "O-O", false},
+      {F, fischer, "b1a1", "O-O-O", false},
+      {F, fischer, "b1g1", "O-O", false},
+      {F, fischer, "b1c1", "O-O-O b1c1", false},
+      {F, fischer, "Kc1", "b1c1", true},
+      // More than one move, or none.
+      {N, knights, "Nd2", "b1d2 f3d2", false},
+      {N, knights, "Nbd2", "b1d2", true},
+      {N, knights, "N1d2", "b1d2", false},
+      {N, knights, "Nb1d2", "b1d2", false},
+      {N, knights, "Nc5", "", false},
+      {N, knights, "Qd4", "", false},
+      {N, knights, "", "", false},
+      {N, knights, "xxxx", "", false},
+      {N, knights, "Nd2d2", "", false},
+      {N, knights, "nf3d2", "", false},
+      // The engine's own SAN names its move even where a strict reading finds two (a1 and c1
+      // share rank 1); the full square names one.
+      {N, queens, "Q1c3", "a1c3", true},
+      {N, queens, "Qa1c3", "a1c3", false},
+      {N, queens, "Qc3", "a1c3 a3c3 c1c3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " / " + c.text);
+    settings.gameVariant = c.variant;
+    positionFromFen(c.fen);
+    const std::string before = position.positionToFen();
+    const MoveReading reading = readMoveText(position, c.text);
+    std::vector<std::string> named;
+    for (Move move : reading.moves) named.push_back(moveToCoordinate(move));
+    std::sort(named.begin(), named.end());
+    std::string joined;
+    for (const std::string& text : named) joined += (joined.empty() ? "" : " ") + text;
+    EXPECT_EQ(joined, c.named);
+    EXPECT_EQ(reading.ownSan, c.own);
+    EXPECT_EQ(position.positionToFen(), before);
+  }
 }
 
 TEST_F(NotationTest, PrintLegalMoves) {

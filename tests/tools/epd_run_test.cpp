@@ -35,9 +35,11 @@ std::string header(const std::string& name, int seconds) {
          "\nSeconds per position: " + std::to_string(seconds) + "\n" + kHyphens + "\n";
 }
 
-// One position's block of the results file, the measured figures as "#".
-std::string block(const std::string& line, const std::string& san, bool found) {
-  return line + "\nBrenvo's move: " + san + " Eval: # Depth: # Time: # Nodes: #\n\n" +
+// One position's block of the results file, the measured figures as "#"; the notes on operands
+// that name no move come before the verdict, each a line.
+std::string block(const std::string& line, const std::string& san, bool found,
+                  const std::string& notes = "") {
+  return line + "\nBrenvo's move: " + san + " Eval: # Depth: # Time: # Nodes: #\n\n" + notes +
          (found ? "Result: FOUND\n" : "Result: NOT FOUND\n") + kHyphens + "\n";
 }
 
@@ -118,7 +120,8 @@ TEST_F(EpdRun, EdgesOfASuite) {
   // search and no place in the counts or among the lines not found.
   EXPECT_EQ(withoutFigures(results),
             header("edges.epd", 1) + block(lines[0], "Ra8#", true) + block(lines[1], "Ka2", true) +
-                block(lines[2], "xxxx", false) + block(lines[3], "xxxx", true) +
+                block(lines[2], "xxxx", false, "Operand Kh7 of bm names no legal move\n") +
+                block(lines[3], "xxxx", true, "Operand Kh7 of am names no legal move\n") +
                 refusedBlock(lines[5]) + finalBlock(4, "3 (75.00%)", "1 (25.00%)"));
   // The only legal move is answered without a search: no nodes, and the score and depth the
   // mate search before it left.
@@ -258,6 +261,43 @@ TEST_F(EpdRun, LinesWithMoveNumbersAreSolvedInARun) {
                 finalBlock(3, "2 (66.67%)", "1 (33.33%)"));
   EXPECT_EQ(readWholeFile(dir.file("numbers-notfound.epd")), lines[2] + "\n");
   EXPECT_NE(printed.find("Partial results: 2/3\n"), std::string::npos) << printed;
+}
+
+// Operands in other spellings than the engine's own SAN are read as the moves they name: the
+// coordinate move of a public suite is found, a long algebraic one too, and an avoided move in
+// long algebraic spelling is not. An operand that names more than one move or none gets its line
+// in the block, before the verdict, on the console and in the results file. The search stops at
+// depth 4, where the first line's move is settled.
+TEST_F(EpdRun, OperandsOfAnySpellingAreReadAsMoves) {
+  const std::vector<std::string> lines = {
+      "3kB3/5K2/7p/3p4/3pn3/4NN2/8/1b4B1 w - - 0 1 bm e3f5;",
+      "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - bm Qh5xf7#;",
+      "6rk/6pp/7N/8/8/8/8/6K1 w - - am Nh6-f7; id \"the mate is to be avoided\";",
+      "6k1/5ppp/8/8/8/5N2/5PPP/RN4K1 w - - bm Nd2 Qd4 a1a8;",
+      "6k1/5ppp/8/8/8/5N2/5PPP/RN4K1 w - - bm Nd2;",
+  };
+  std::string suite;
+  for (const std::string& line : lines) suite += line + "\n";
+  ASSERT_TRUE(writeWholeFile(dir.file("spellings.epd"), suite));
+  searcher.depthCap = 4;
+  const std::string printed = runCommand("epdtest\n", "spellings.epd\n1\n");
+  searcher.depthCap = 0;
+  const std::string twoNotes =
+      "Operand Nd2 of bm names more than one move\nOperand Qd4 of bm names no legal move\n";
+  EXPECT_EQ(withoutFigures(readWholeFile(dir.file("spellings-results.txt"))),
+            header("spellings.epd", 1) + block(lines[0], "Nf5", true) +
+                block(lines[1], "Qxf7#", true) + block(lines[2], "Nf7#", false) +
+                block(lines[3], "Ra8#", true, twoNotes) +
+                block(lines[4], "Ra8#", false, "Operand Nd2 of bm names more than one move\n") +
+                finalBlock(5, "3 (60.00%)", "2 (40.00%)"));
+  EXPECT_EQ(readWholeFile(dir.file("spellings-notfound.epd")), lines[2] + "\n" + lines[4] + "\n");
+  EXPECT_NE(printed.find("\n" + twoNotes + "Solution FOUND\nPartial results: 3/4\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("\nOperand Nd2 of bm names more than one move\nSolution NOT FOUND\n"
+                         "Partial results: 3/5\n"),
+            std::string::npos)
+      << printed;
 }
 
 // "Depth:" is the last iteration searched: every iteration a limit allows, all 40 of a timed

@@ -118,6 +118,109 @@ TEST(EpdSolution, TableOfCases) {
   }
 }
 
+// Operands in the spellings suites are written in, each read as a move of the line's position:
+// the move played is named or not, the same for "bm" (solved when named) and "am" (solved when
+// not). An operand that names no legal move, or more than one, names nothing and gets a note;
+// "@" in a note stands for the operation.
+TEST(EpdSolution, OperandsOfAnySpelling) {
+  initBoardOnce();
+  const char* const issue = "3kB3/5K2/7p/3p4/3pn3/4NN2/8/1b4B1 w - - 0 1";
+  const char* const scholar = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -";
+  const char* const smothered = "6rk/6pp/7N/8/8/8/8/6K1 w - -";
+  const char* const promotion = "k7/2P2P2/8/8/8/8/8/4K3 w - -";
+  const char* const castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
+  const char* const knights = "4k3/8/8/8/3p4/5N2/8/1N2K3 w - -";  // both reach d2; d4 to take
+  const char* const mate = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -";
+  struct Case {
+    const char* fen;
+    const char* operands;
+    const char* played;  // coordinate text
+    bool named;
+    const char* notes;
+  };
+  const Case cases[] = {
+      // Coordinate and long algebraic moves.
+      {issue, "e3f5", "e3f5", true, ""},
+      {issue, "e3f5", "f3d4", false, ""},
+      {issue, "Ne3-f5", "e3f5", true, ""},
+      {issue, "Nf5", "e3f5", true, ""},
+      {scholar, "Qh5xf7#", "h5f7", true, ""},
+      {scholar, "Qh5xf7#", "c4f7", false, ""},
+      {scholar, "h5f7", "h5f7", true, ""},
+      {smothered, "Nhf7#", "h6f7", true, ""},
+      {smothered, "Nh6-f7", "h6f7", true, ""},
+      {smothered, "Nh6xf7", "h6f7", true, ""},
+      {smothered, "Nf7", "h6f7", true, ""},
+      {castling, "Rac1", "a1c1", true, ""},
+      {castling, "Ra1c1!", "a1c1", true, ""},
+      // Promotions with and without "=", also written apart from the move.
+      {promotion, "f8=Q", "f7f8q", true, ""},
+      {promotion, "f8Q+", "f7f8q", true, ""},
+      {promotion, "f8 = Q", "f7f8q", true, ""},
+      {promotion, "f8 =Q", "f7f8q", true, ""},
+      {promotion, "f8= Q", "f7f8q", true, ""},
+      {promotion, "f8 Q", "f7f8q", true, ""},
+      {promotion, "f8 = Q c8 = N", "c7c8n", true, ""},
+      {promotion, "f8 = Q", "f7f8n", false, ""},
+      {promotion, "f7f8q", "f7f8q", true, ""},
+      {promotion, "c8N", "c7c8n", true, ""},
+      {promotion, "c8N", "c7c8q", false, ""},
+      // A quoted operand stands alone; the words after it still join each other.
+      {promotion, "\"f8\" = Q", "f7f8q", false,
+       "Operand f8 of @ names no legal move\nOperand =Q of @ names no legal move\n"},
+      // A capture written without its mark, and a quiet move with one.
+      {knights, "Nd4", "f3d4", true, ""},
+      {knights, "Nf3xd4", "f3d4", true, ""},
+      {knights, "Nxh4", "f3h4", true, ""},
+      // Castling both ways, with letters and zeros, and as the king's move.
+      {castling, "O-O", "e1g1", true, ""},
+      {castling, "0-0", "e1g1", true, ""},
+      {castling, "0-0+", "e1g1", true, ""},
+      {castling, "O-O-O", "e1c1", true, ""},
+      {castling, "0-0-0", "e1c1", true, ""},
+      {castling, "0-0-0", "e1g1", false, ""},
+      {castling, "e1g1", "e1g1", true, ""},
+      {castling, "e1c1", "e1c1", true, ""},
+      // Check and annotation marks.
+      {mate, "Ra8!", "a1a8", true, ""},
+      {mate, "Ra8?!", "a1a8", true, ""},
+      {mate, "Ra8+", "a1a8", true, ""},
+      {mate, "Ra8#!!", "a1a8", true, ""},
+      {mate, "Ra1a8??", "a1a8", true, ""},
+      // The engine's own SAN.
+      {knights, "Nbd2", "b1d2", true, ""},
+      {knights, "Nxd4", "f3d4", true, ""},
+      {mate, "Ra8#", "a1a8", true, ""},
+      // Operands that name two moves or none name nothing; the others still name theirs.
+      {knights, "Nd2", "b1d2", false, "Operand Nd2 of @ names more than one move\n"},
+      {knights, "Nd2", "f3d2", false, "Operand Nd2 of @ names more than one move\n"},
+      {knights, "Nc5", "b1c3", false, "Operand Nc5 of @ names no legal move\n"},
+      {knights, "Nd2 Nc3", "b1c3", true, "Operand Nd2 of @ names more than one move\n"},
+      {knights, "Qd4 Nd2 Kd1", "e1d1", true,
+       "Operand Qd4 of @ names no legal move\nOperand Nd2 of @ names more than one move\n"},
+      {knights, "e1e2e3", "e1e2", false, "Operand e1e2e3 of @ names no legal move\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* opcode : {"bm", "am"}) {
+      const std::string line = std::string(c.fen) + " " + opcode + " " + c.operands + "; id \"x\";";
+      SCOPED_TRACE(line + " with " + c.played);
+      position.setFromFen(line.c_str());
+      const Move move = parseCoordinateMove(position, c.played);
+      ASSERT_NE(move, 0u);
+      std::vector<std::string> notes;
+      const bool best = opcode[0] == 'b';
+      EXPECT_EQ(ExtraProtocol::checkEpdSolution(position, line.c_str(), move, &notes),
+                best ? c.named : !c.named);
+      std::string told;
+      for (const std::string& note : notes) told += note + "\n";
+      std::string expected = c.notes;
+      for (size_t at; (at = expected.find('@')) != std::string::npos;)
+        expected.replace(at, 1, opcode);
+      EXPECT_EQ(told, expected);
+    }
+  }
+}
+
 // The same positions in the forms suites are published in: four position fields, six (the FEN's
 // halfmove and fullmove numbers), and the numbers as "hmvc" and "fmvn" operations before or after
 // the move operation. "@" stands for the move operation, "bm Ra8#" or "am Ra8#".
