@@ -32,8 +32,7 @@ TEST(MemoryLimitBinary, TableThatCannotBeHadIsSaidBeforeTheExit) {
       // "ulimit -v 1000000", as an interface's wrapper might set it.
       {"UCI Hash", 1000000 * 1024, "", "uci\nsetoption name Hash value 1024\n",
        "Problem creating main hash table! (1024 MB)", true},
-      {"UCI EvaluationHash", 256 * Megabyte, "",
-       "uci\nsetoption name EvaluationHash value 512\n",
+      {"UCI EvaluationHash", 256 * Megabyte, "", "uci\nsetoption name EvaluationHash value 512\n",
        "Problem creating evaluation hash table! (512 MB)", true},
       {"UCI PawnHash", 32 * Megabyte, "", "uci\nsetoption name PawnHash value 64\n",
        "Problem creating pawn hash table! (36 MB)", true},
@@ -42,15 +41,14 @@ TEST(MemoryLimitBinary, TableThatCannotBeHadIsSaidBeforeTheExit) {
            "\nsetoption name NalimovCache value 64\n",
        "I couldn't allocate EGTB cache (64 MB)", true},
       // The xboard protocol reads the settings file as it starts, and allocates from it.
-      {"brenvo.ini HashMB", 1000000 * 1024, "HashMB: 1024\n",
-       "xboard\nprotover 2\n", "Problem creating main hash table! (1024 MB)", false},
+      {"brenvo.ini HashMB", 1000000 * 1024, "HashMB: 1024\n", "xboard\nprotover 2\n",
+       "Problem creating main hash table! (1024 MB)", false},
       {"brenvo.ini EHashMB", 256 * Megabyte, "EHashMB: 512\n", "xboard\nprotover 2\n",
        "Problem creating evaluation hash table! (512 MB)", false},
       {"brenvo.ini PHashMB", 32 * Megabyte, "PHashMB: 64\n", "xboard\nprotover 2\n",
        "Problem creating pawn hash table! (36 MB)", false},
-      {"brenvo.ini EGTBCacheMB", 32 * Megabyte,
-       "EGTBDir: " + tables() + "\nEGTBCacheMB: 64\n", "xboard\nprotover 2\n",
-       "I couldn't allocate EGTB cache (64 MB)", false},
+      {"brenvo.ini EGTBCacheMB", 32 * Megabyte, "EGTBDir: " + tables() + "\nEGTBCacheMB: 64\n",
+       "xboard\nprotover 2\n", "I couldn't allocate EGTB cache (64 MB)", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
