@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/driver.h"
@@ -99,6 +100,22 @@ void shutdownEngine(int32_t exitCode) {
     delete ending;
   }
   exit(exitCode);
+}
+
+std::string tableFailureText(const char* note, uint64_t bytes) {
+  constexpr uint64_t Megabyte = 1048576;
+  if (bytes != 0 && bytes % Megabyte == 0)
+    return std::string(note) + " (" + std::to_string(bytes / Megabyte) + " MB)";
+  return std::string(note) + " (" + std::to_string(bytes) + " bytes)";
+}
+
+void tableAllocationFailed(const char* note, uint64_t bytes) {
+  logMessage(engine, "%s\n", note);
+  const std::string said = tableFailureText(note, bytes) + "\n";
+  writeStderr(said.data(), said.size());
+  if (engine != nullptr && engine->protocolKind == ProtocolKind::UCI)
+    output(engine, "info string %s", said.c_str());
+  shutdownEngine(1);
 }
 
 void runProtocolTurn(Engine* engine) {

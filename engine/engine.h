@@ -48,6 +48,15 @@ void logMessage(Engine* engine, const char* format, ...) __attribute__((format(p
 // log), closes the log, frees the engine, exits with exitCode. Never returns.
 [[noreturn]] void shutdownEngine(int32_t exitCode);
 
+// A table that cannot be had ends the engine, and says why first: note (the log's note, without
+// its newline) goes into the log as ever; then the note with the size asked for (tableFailureText)
+// goes to standard error, and under UCI to the interface as an "info string" as well, so that
+// an interface that sees the engine go knows the reason; then shutdownEngine(1).
+[[noreturn]] void tableAllocationFailed(const char* note, uint64_t bytes);
+// note and the size: "Problem creating main hash table! (1024 MB)", in whole megabytes when the
+// size is a multiple of one, else in bytes ("I couldn't allocate EGTB cache (16 bytes)").
+std::string tableFailureText(const char* note, uint64_t bytes);
+
 // The protocol driver: runs the current protocol, switches protocols on request. Never returns.
 [[noreturn]] void runProtocols();
 // One turn of the driver: the current protocol's run, then the switch when one was requested.

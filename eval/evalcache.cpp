@@ -19,10 +19,8 @@ void EvalCache::allocate() {
   count = tableEntryCount(settings.evalHashMB, entryBytes);
   entries = static_cast<EvalCacheEntry*>(
       allocateTableMemory(size_t(count) * sizeof(EvalCacheEntry), false));
-  if (entries == nullptr) {
-    logMessage(engine, "Problem creating evaluation hash table!\n");
-    shutdownEngine(1);
-  }
+  if (entries == nullptr)
+    tableAllocationFailed("Problem creating evaluation hash table!", uint64_t(count) * entryBytes);
   slot = RemainderBy(count - 1);
   logMessage(engine, "Allocated %u ehash entries = %llu bytes\n", count,
              static_cast<unsigned long long>(count) * entryBytes);

@@ -18,7 +18,7 @@ struct EvalCache {
   static constexpr uint32_t entryBytes = 16;
 
   // Sizes the table from settings.evalHashMB, allocates it and empties it; the old array is
-  // dropped. A failed allocation is noted in the log and ends the engine with exit code 1.
+  // dropped. A failed allocation ends the engine through tableAllocationFailed.
   void allocate();
   // Every entry's key and score to 0.
   void clear();

@@ -19,10 +19,8 @@ void PawnHash::allocate() {
   count = tableEntryCount(settings.pawnHashMB, entryBytes);
   entries = static_cast<PawnHashEntry*>(
       allocateTableMemory(size_t(count) * sizeof(PawnHashEntry), false));
-  if (entries == nullptr) {
-    logMessage(engine, "Problem creating pawn hash table!\n");
-    shutdownEngine(1);
-  }
+  if (entries == nullptr)
+    tableAllocationFailed("Problem creating pawn hash table!", uint64_t(count) * entryBytes);
   slot = RemainderBy(count - 1);
   logMessage(engine, "Allocated %u phash entries = %llu bytes\n", count,
              static_cast<unsigned long long>(count) * entryBytes);

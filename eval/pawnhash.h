@@ -28,7 +28,7 @@ struct PawnHash {
   static constexpr uint32_t entryBytes = 72;
 
   // Sizes the table from settings.pawnHashMB, allocates it and empties it; the old array is
-  // dropped. A failed allocation is noted in the log and ends the engine with exit code 1.
+  // dropped. A failed allocation ends the engine through tableAllocationFailed.
   void allocate();
   // Every entry to 0 (no command reaches it; allocate empties the table).
   void clear();

@@ -18,3 +18,8 @@ void writeStdout(const char* text, size_t length) {
   fwrite(text, 1, length, stdout);
   fflush(stdout);
 }
+
+void writeStderr(const char* text, size_t length) {
+  fwrite(text, 1, length, stderr);
+  fflush(stderr);
+}

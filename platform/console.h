@@ -12,3 +12,6 @@ void initConsole();
 
 // Writes all of text to standard output and flushes it.
 void writeStdout(const char* text, size_t length);
+
+// Writes all of text to standard error and flushes it.
+void writeStderr(const char* text, size_t length);

@@ -8,13 +8,16 @@
 #include "platform/tbprobe.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtb-probe.h>
@@ -103,9 +106,127 @@ constexpr size_t LongestTableName = 5 + sizeof TableSuffix - 1;
 static_assert(TablebaseFolderLimit + 1 + LongestTableName + 1 <= tb_MAXPATHLEN,
               "a folder of the limit, a separator, a file name and its end fit the library's path");
 
-// A folder of its own under /tmp for links to the regular table files of folders that also hold
-// a FIFO, a device or a folder under a table's name, which the library would open and wait on.
-// Removed with its links when the next registration is in place, and at exit.
+// The links' folders are removed at exit by their owner, and by the handler below when SIGTERM,
+// SIGINT or SIGHUP ends the engine. A handler may make only async-signal-safe calls, so what it
+// needs is kept in fixed buffers, written while those signals are blocked: each link folder in
+// existence (the one in use, and the next one while it is made) has a slot with its path and
+// its number of subfolders. The links in a subfolder are found by their names: the folder is
+// the engine's own, made private, and holds nothing but links under table names.
+constexpr char LinkFolderName[] = "/brenvo-tables-XXXXXX";
+// The longest TMPDIR taken: a subfolder of the link folder ("/" and up to ten digits) is handed
+// to the library and must keep within its folder limit. With a longer one the folder goes
+// under /tmp.
+constexpr size_t TemporaryFolderLimit = TablebaseFolderLimit - (sizeof LinkFolderName - 1) - 1 - 10;
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+struct LinkFolderSlot {
+  char base[TablebaseFolderLimit + 1];  // the folder; empty: a free slot
+  unsigned subfolders;                  // subfolders 0 ... subfolders - 1 may exist
+};
+LinkFolderSlot linkFolderSlots[2];
+// The table files' names ("kqkr.gtb.cp4") by id, the names a link may have.
+char linkNames[TablebaseMaxId + 1][LongestTableName + 1];
+
+// Blocks the ending signals for its life, so that the handler sees a slot whole.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : EndingSignals) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Appends text at path[length] and moves length to the new end; the path stays as it was when
+// the text would not fit in capacity. Safe in a signal handler.
+void appendToPath(char* path, size_t& length, size_t capacity, const char* text) {
+  size_t count = 0;
+  while (text[count] != '\0') ++count;
+  if (length + count >= capacity) return;
+  for (size_t i = 0; i <= count; ++i) path[length + i] = text[i];
+  length += count;
+}
+
+// Removes the links, the subfolders and the folder of slot. Safe in a signal handler.
+void removeLinkFolder(const LinkFolderSlot& slot) {
+  char path[sizeof slot.base + 32];
+  for (unsigned subfolder = slot.subfolders; subfolder-- > 0;) {
+    size_t length = 0;
+    path[0] = '\0';
+    appendToPath(path, length, sizeof path, slot.base);
+    char digits[16];
+    char* first = digits + sizeof digits - 1;
+    *first = '\0';
+    unsigned rest = subfolder;
+    do {
+      *--first = char('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    appendToPath(path, length, sizeof path, "/");
+    appendToPath(path, length, sizeof path, first);
+    const size_t folderLength = length;
+    for (int32_t id = 1; id <= TablebaseMaxId; ++id) {
+      appendToPath(path, length, sizeof path, "/");
+      appendToPath(path, length, sizeof path, linkNames[id]);
+      unlink(path);
+      length = folderLength;
+      path[length] = '\0';
+    }
+    rmdir(path);
+  }
+  rmdir(slot.base);
+}
+
+// The handler of the ending signals: the link folders go, then the signal ends the engine as it
+// would have without the handler (the raised signal is delivered as the handler returns).
+extern "C" void removeLinkFoldersAndEnd(int signal) {
+  for (const LinkFolderSlot& slot : linkFolderSlots)
+    if (slot.base[0] != '\0') removeLinkFolder(slot);
+  struct sigaction standard;
+  std::memset(&standard, 0, sizeof standard);
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, nullptr);
+  raise(signal);
+}
+
+// Puts the handler on the ending signals, once; a signal that the engine was started with
+// ignored stays ignored.
+void catchEndingSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = removeLinkFoldersAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : EndingSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : EndingSignals) {
+    struct sigaction previous;
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
+      sigaction(signal, &action, nullptr);
+  }
+}
+
+// Where the link folders go: TMPDIR when it is set, not empty and not too long, else /tmp.
+const char* temporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || folder[0] == '\0' || std::strlen(folder) > TemporaryFolderLimit)
+    return "/tmp";
+  return folder;
+}
+
+// A folder of its own under the temporary folder for links to the regular table files of
+// folders that also hold a FIFO, a device or a folder under a table's name, which the library
+// would open and wait on. Removed with its links when the next registration is in place, at
+// exit, and by the handler of the ending signals.
 class LinkFolder {
  public:
   LinkFolder() = default;
@@ -115,16 +236,16 @@ class LinkFolder {
   void swap(LinkFolder& other) {
     base_.swap(other.base_);
     made_.swap(other.made_);
+    std::swap(slot_, other.slot_);
   }
 
   // A new subfolder for the next folder of the list; empty when none could be made.
   std::string addFolder() {
-    if (base_.empty()) {
-      char name[] = "/tmp/brenvo-tables-XXXXXX";
-      if (mkdtemp(name) == nullptr) return std::string();
-      base_ = name;
-    }
-    std::string folder = base_ + "/" + std::to_string(made_.size());
+    EndingSignalsHeld held;
+    if (base_.empty() && !makeBase()) return std::string();
+    LinkFolderSlot& slot = linkFolderSlots[slot_];
+    std::string folder = base_ + "/" + std::to_string(slot.subfolders);
+    ++slot.subfolders;  // before it exists: the handler passes over one that does not
     if (mkdir(folder.c_str(), 0700) != 0) return std::string();
     made_.push_back(folder);
     return folder;
@@ -138,16 +259,40 @@ class LinkFolder {
     std::free(full);
   }
   void remove() {
+    EndingSignalsHeld held;
     // Links before their folders: made_ holds each folder before the links made in it.
     for (auto at = made_.rbegin(); at != made_.rend(); ++at) ::remove(at->c_str());
     made_.clear();
     if (!base_.empty()) rmdir(base_.c_str());
     base_.clear();
+    if (slot_ >= 0) linkFolderSlots[slot_].base[0] = '\0';
+    slot_ = -1;
   }
 
  private:
+  // Makes the folder in a free slot, with the ending signals caught; false when none is made.
+  bool makeBase() {
+    int free = 0;
+    while (free < 2 && linkFolderSlots[free].base[0] != '\0') ++free;
+    if (free == 2) return false;
+    LinkFolderSlot& slot = linkFolderSlots[free];
+    size_t length = 0;
+    appendToPath(slot.base, length, sizeof slot.base, temporaryFolder());
+    appendToPath(slot.base, length, sizeof slot.base, LinkFolderName);
+    slot.subfolders = 0;
+    catchEndingSignals();
+    if (mkdtemp(slot.base) == nullptr) {
+      slot.base[0] = '\0';
+      return false;
+    }
+    base_ = slot.base;
+    slot_ = free;
+    return true;
+  }
+
   std::string base_;
   std::vector<std::string> made_;  // subfolders and links, in the order they were made
+  int slot_ = -1;                  // its entry in linkFolderSlots, -1 before the folder exists
 };
 
 class GaviotaProbing final : public TablebaseProbing {
@@ -210,6 +355,8 @@ void GaviotaProbing::buildTables() {
         const int32_t id = next++;
         TableLayout& layout = layouts_[id];
         layout.name = "k" + sides_[a].letters() + "k" + sides_[b].letters();
+        std::snprintf(linkNames[id], sizeof linkNames[id], "%s%s", layout.name.c_str(),
+                      TableSuffix);
         layout.men = total + 2;
         fillSlots(sides_[a], layout.firstSlots, layout.firstCount);
         fillSlots(sides_[b], layout.secondSlots, layout.secondCount);

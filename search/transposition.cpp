@@ -31,8 +31,7 @@ void TranspositionTable::allocate() {
   // Huge pages where the system has them: the probes land anywhere in the table.
   entries = static_cast<HashEntry*>(allocateTableMemory(bytes, true));
   if (!entries) {
-    logMessage(engine, "Problem creating main hash table!\n");
-    shutdownEngine(1);
+    tableAllocationFailed("Problem creating main hash table!", bytes);
   }
   bucketCount = count;
   logMessage(engine, "Allocated %u hash entries = %u bytes\n", 2u * bucketCount,

@@ -64,7 +64,7 @@ struct TranspositionTable {
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
   // Sizes the table from settings.hashMB (capped at MaxHashMB), allocates and empties it.
-  // On allocation failure: the log note and shutdownEngine(1).
+  // On allocation failure: tableAllocationFailed (the log note, the reason said, exit code 1).
   void allocate();
   // Empties every bucket and the counters; the age stays.
   void clear();

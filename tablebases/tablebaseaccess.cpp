@@ -44,16 +44,11 @@ void TablebaseAccess::allocateCache(uint32_t bytes) {
   cache = nullptr;
   if (bytes != 0) {
     cache = static_cast<char*>(std::malloc(bytes));
-    if (cache == nullptr) {
-      logMessage(engine, "I couldn't allocate EGTB cache\n");
-      shutdownEngine(1);
-    }
+    if (cache == nullptr) tableAllocationFailed("I couldn't allocate EGTB cache", bytes);
   }
   const int32_t accepted = probing->setTablebaseCache(cache, cacheBytes);
-  if (accepted == 0 && cacheBytes != 0) {
-    logMessage(engine, "I couldn't allocate EGTB cache\n");
-    shutdownEngine(1);
-  }
+  if (accepted == 0 && cacheBytes != 0)
+    tableAllocationFailed("I couldn't allocate EGTB cache", cacheBytes);
   if (engine == nullptr || engine->protocolKind != ProtocolKind::UCI)
     logMessage(engine, "Allocated %u bytes for EGTB cache\n", cacheBytes);
 }

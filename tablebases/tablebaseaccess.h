@@ -28,7 +28,8 @@ struct TablebaseAccess {
   // sizes the cache to bytes when tables were found. Notes go to the log.
   void initTablebases(std::string folderList, uint32_t bytes);
   // Resizes the cache buffer and hands it to the probing code; nothing when no table is
-  // registered. A refused non-zero size ends the process with exit code 1.
+  // registered. A refused non-zero size ends the process through tableAllocationFailed (exit code
+  // 1).
   void allocateCache(uint32_t bytes);
   // The tablebase score of the position from the side to move's view, mate distances counted
   // from ply. False (score untouched) when the tables give no answer. Allocates nothing.

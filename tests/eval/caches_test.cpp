@@ -257,12 +257,14 @@ TEST_F(Caches, ClearEmptiesTheEvaluationCacheAndKeepsThePawnHash) {
 // A table that cannot be allocated notes its line in the log and ends the engine with code 1.
 TEST(CacheAllocation, EvaluationCacheFailureExitsWithCode1) {
   expectAllocationFailureExit([] { settings.evalHashMB = 1024; }, [] { evalCache.allocate(); },
-                              "## Problem creating evaluation hash table!\n");
+                              "## Problem creating evaluation hash table!\n",
+                              "Problem creating evaluation hash table! (1024 MB)\n");
 }
 
 TEST(CacheAllocation, PawnHashFailureExitsWithCode1) {
   expectAllocationFailureExit([] { settings.pawnHashMB = 1024; }, [] { pawnHash.allocate(); },
-                              "## Problem creating pawn hash table!\n");
+                              "## Problem creating pawn hash table!\n",
+                              "Problem creating pawn hash table! (576 MB)\n");
 }
 
 }  // namespace

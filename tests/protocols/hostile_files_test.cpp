@@ -4,6 +4,7 @@
 // note, and the other folders of the list still serve. Every wait has a timeout, so a program
 // that blocks fails the test instead of hanging it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -43,13 +44,8 @@ struct Session {
   std::string failure;  // the step that got no answer in time, or a bad exit
 };
 
-Session runSteps(const std::string& folder, const std::vector<Step>& steps) {
-  Session run;
-  ChildProcess engine;
-  if (!engine.start(BRENVO_BINARY, folder)) {
-    run.failure = "no start";
-    return run;
-  }
+// Sends the steps to a running engine; false, with the failure noted, at a step left unanswered.
+bool sendSteps(ChildProcess& engine, const std::vector<Step>& steps, Session& run) {
   for (const Step& step : steps) {
     engine.send(step.send);
     std::string line;
@@ -60,10 +56,21 @@ Session runSteps(const std::string& folder, const std::vector<Step>& steps) {
     }
     if (!answered) {
       run.failure = "no \"" + step.awaited + "\" after " + step.send.substr(0, 80);
-      return run;
+      return false;
     }
     run.answers.push_back(line);
   }
+  return true;
+}
+
+Session runSteps(const std::string& folder, const std::vector<Step>& steps) {
+  Session run;
+  ChildProcess engine;
+  if (!engine.start(BRENVO_BINARY, folder)) {
+    run.failure = "no start";
+    return run;
+  }
+  if (!sendSteps(engine, steps, run)) return run;
   engine.send("quit\n");
   const int code = engine.waitExit(WaitMs);
   if (code != 0) run.failure = "exit code " + std::to_string(code);
@@ -176,6 +183,84 @@ bool probedTables(const Session& run) {
       return true;
   }
   return false;
+}
+
+// The folder "tb" with the krk table and a FIFO under kqk's name.
+void prepareLinkedTables(const TempDir& dir) {
+  ASSERT_EQ(mkdir(dir.file("tb").c_str(), 0755), 0);
+  copyTable("krk.gtb.cp4", dir.file("tb"));
+  ASSERT_EQ(mkfifo(dir.file("tb/kqk.gtb.cp4").c_str(), 0644), 0);
+}
+
+// "tb" as NalimovPath, then a search that probes its krk table.
+std::vector<Step> linkedTableSteps() {
+  return {uciStart,
+          {"setoption name NalimovPath value tb\nisready\n", "readyok"},
+          {std::string("position fen ") + KrkFen + "\ngo depth 3\n", "bestmove"},
+          uciReady};
+}
+
+// The tablebase folder with a FIFO under a table's name reaches the library as a folder of links
+// in a folder of the engine's own, made under TMPDIR. However the engine ends, by "quit" or by
+// SIGTERM, SIGINT or SIGHUP, that folder goes with it; a signal still ends the engine as the
+// signal does.
+TEST(HostileFiles, TableLinkFolderGoesWithTheEngine) {
+  const struct {
+    const char* name;
+    int signal;  // 0: "quit"
+  } cases[] = {
+      {"quit", 0},
+      {"SIGTERM", SIGTERM},
+      {"SIGINT", SIGINT},
+      {"SIGHUP", SIGHUP},
+  };
+  const auto linkFolders = [](const TempDir& temporary) {
+    std::vector<std::string> found;
+    for (const std::string& name : folderNames(temporary.path()))
+      if (name.rfind("brenvo-tables-", 0) == 0) found.push_back(name);
+    return found;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, temporary;
+    prepareLinkedTables(dir);
+    ChildProcess engine;
+    engine.setEnvironment("TMPDIR", temporary.path());
+    ASSERT_TRUE(engine.start(BRENVO_BINARY, dir.path()));
+    Session run;
+    ASSERT_TRUE(sendSteps(engine, linkedTableSteps(), run)) << run.failure;
+    EXPECT_TRUE(probedTables(run));  // the table reached through the link serves
+    const std::vector<std::string> made = linkFolders(temporary);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(folderNames(temporary.file(made[0]) + "/0"), std::vector<std::string>{"krk.gtb.cp4"});
+    if (c.signal == 0) {
+      engine.send("quit\n");
+      EXPECT_EQ(engine.waitExit(WaitMs), 0);
+    } else {
+      ASSERT_EQ(kill(engine.pid(), c.signal), 0);
+      engine.waitExit(WaitMs);
+      EXPECT_EQ(engine.endSignal(), c.signal);
+    }
+    EXPECT_EQ(linkFolders(temporary), std::vector<std::string>{});
+  }
+}
+
+// An empty TMPDIR, or one too long for the link folder's paths to stay within the library's
+// folder limit, puts the link folder under /tmp: the tables still serve.
+TEST(HostileFiles, TableLinkFolderWithoutAUsableTmpdirGoesUnderTmp) {
+  for (const std::string& temporary : {std::string(), "/" + std::string(2000, 'a')}) {
+    SCOPED_TRACE(temporary.size());
+    TempDir dir;
+    prepareLinkedTables(dir);
+    ChildProcess engine;
+    engine.setEnvironment("TMPDIR", temporary);
+    ASSERT_TRUE(engine.start(BRENVO_BINARY, dir.path()));
+    Session run;
+    ASSERT_TRUE(sendSteps(engine, linkedTableSteps(), run)) << run.failure;
+    EXPECT_TRUE(probedTables(run));
+    engine.send("quit\n");
+    EXPECT_EQ(engine.waitExit(WaitMs), 0);
+  }
 }
 
 // The folder of "setoption name NalimovPath" reaches the library unless it is too long for it.

@@ -386,5 +386,6 @@ TEST_F(TranspositionTest, HashFullZeroWhenEmptyAndBelow1000WhenFull) {
 
 TEST(TranspositionAllocation, FailureNotesItsLineAndExitsWithCode1) {
   expectAllocationFailureExit([] { settings.hashMB = 1024; }, [] { transpositionTable.allocate(); },
-                              "## Problem creating main hash table!\n");
+                              "## Problem creating main hash table!\n",
+                              "Problem creating main hash table! (1024 MB)\n");
 }

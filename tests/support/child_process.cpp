@@ -9,6 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 long long nowMs() {
@@ -30,6 +33,14 @@ ChildProcess::~ChildProcess() {
   if (fromChild_ >= 0) close(fromChild_);
 }
 
+void ChildProcess::setEnvironment(const std::string& name, const std::string& value) {
+  environment_.push_back(name + "=" + value);
+}
+
+void ChildProcess::setStandardErrorFile(const std::string& path) { standardErrorFile_ = path; }
+
+void ChildProcess::limitAddressSpace(size_t bytes) { addressSpace_ = bytes; }
+
 bool ChildProcess::start(const std::string& program, const std::string& workingFolder) {
   // Writing to a child that has gone must give an error, not kill the test.
   signal(SIGPIPE, SIG_IGN);
@@ -40,17 +51,41 @@ bool ChildProcess::start(const std::string& program, const std::string& workingF
     close(input[1]);
     return false;
   }
+  // The child's environment: this one's, with the variables set for it in place of their own.
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& set : environment_) replaced = replaced || set.rfind(name, 0) == 0;
+    if (!replaced) kept.push_back(text);
+  }
+  kept.insert(kept.end(), environment_.begin(), environment_.end());
+  std::vector<char*> childEnvironment;
+  for (std::string& text : kept) childEnvironment.push_back(text.data());
+  childEnvironment.push_back(nullptr);
+  char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     dup2(input[0], 0);
     dup2(outputPipe[1], 1);
+    if (!standardErrorFile_.empty()) {
+      const int error = open(standardErrorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (error < 0 || dup2(error, 2) < 0) _exit(125);
+      if (error != 2) close(error);
+    }
+    if (addressSpace_ != 0) {
+      const rlimit limit{rlim_t(addressSpace_), rlim_t(addressSpace_)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
     if (fileSizeLimit_ != ~0ull) {
       const rlimit limit{rlim_t(fileSizeLimit_), rlim_t(fileSizeLimit_)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execve(program.c_str(), arguments, childEnvironment.data());
     _exit(127);
   }
   close(input[0]);
@@ -61,6 +96,7 @@ bool ChildProcess::start(const std::string& program, const std::string& workingF
   outputEnded_ = false;
   buffer_.clear();
   exitCode_ = -1;
+  endSignal_ = 0;
   return true;
 }
 
@@ -148,6 +184,7 @@ bool ChildProcess::stillRunningAfter(int waitMs) {
     if (done == pid_) {
       pid_ = -1;
       exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      endSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return false;
     }
     if (nowMs() >= deadline) return true;
@@ -167,6 +204,7 @@ int ChildProcess::waitExit(int timeoutMs) {
         exitCode_ = WEXITSTATUS(status);
       else if (WIFSIGNALED(status))
         exitCode_ = 128 + WTERMSIG(status);
+      endSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return exitCode_;
     }
     if (nowMs() >= deadline) {

@@ -4,7 +4,9 @@
 // that is still running.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class ChildProcess {
  public:
@@ -12,6 +14,13 @@ class ChildProcess {
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Settings for the next start: the variable name set to value in the child's environment;
+  // the child's standard error written to the file at path (else it shares the test's); the
+  // child's address space limited to bytes (RLIMIT_AS).
+  void setEnvironment(const std::string& name, const std::string& value);
+  void setStandardErrorFile(const std::string& path);
+  void limitAddressSpace(size_t bytes);
 
   // Starts program (no arguments) in workingFolder (empty: the current one). False on failure.
   bool start(const std::string& program, const std::string& workingFolder = "");
@@ -38,6 +47,8 @@ class ChildProcess {
   // Waits for the child to exit: its exit code, 128 + signal when a signal ended it, or -1 when
   // it did not end within timeoutMs (it is then killed).
   int waitExit(int timeoutMs);
+  // The signal that ended the child, once it has ended; 0 when it exited by itself.
+  int endSignal() const { return endSignal_; }
 
   // True when the child is still running after waitMs (it is left running); false when it has
   // exited (its code is then kept for waitExit).
@@ -57,4 +68,8 @@ class ChildProcess {
   std::string buffer_;
   int exitCode_ = -1;
   unsigned long long fileSizeLimit_ = ~0ull;  // none
+  int endSignal_ = 0;
+  std::vector<std::string> environment_;  // "name=value" for the child
+  std::string standardErrorFile_;
+  size_t addressSpace_ = 0;  // 0: no limit
 };

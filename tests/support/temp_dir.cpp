@@ -1,11 +1,13 @@
 #include "tests/support/temp_dir.h"
 
+#include <dirent.h>
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 TempDir::TempDir() {
@@ -60,4 +62,17 @@ WorkingFolder::WorkingFolder(const std::string& path) {
 WorkingFolder::~WorkingFolder() {
   if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
   }
+}
+
+std::vector<std::string> folderNames(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(path.c_str());
+  if (!folder) return names;
+  while (dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(folder);
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -2,7 +2,6 @@
 // partial table folders written by the tests.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -310,27 +309,16 @@ TEST(TablebaseStartup, ZeroBytesReleasesTheCache) {
   EXPECT_EQ(probeFen(KrkFen, 1).score, 32743);
 }
 
-// Runs body in a child process with a log; gives back its exit code and the log's text.
-std::pair<int, std::string> runInChild(const std::function<void()>& body) {
-  CapturedLog log(ProtocolKind::Extra);  // the child inherits it
-  fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    body();
-    _exit(98);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return {-1, ""};
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), log.textSinceStart()};
-}
-
 TEST(TablebaseStartup, CacheBelowThirtyTwoBytesEndsTheProgram) {
   for (uint32_t bytes : {1u, 16u, 31u}) {
-    const auto [code, log] = runInChild([bytes] { registerFolders(debianTables(), bytes); });
-    EXPECT_EQ(code, 1) << bytes;
-    EXPECT_EQ(log,
+    const ChildRun run = runInChild([bytes] { registerFolders(debianTables(), bytes); });
+    EXPECT_EQ(run.exitCode, 1) << bytes;
+    EXPECT_EQ(run.log,
               checkingNote(debianTables()) + usingThree + "## I couldn't allocate EGTB cache\n")
         << bytes;
+    EXPECT_EQ(run.standardError,
+              "I couldn't allocate EGTB cache (" + std::to_string(bytes) + " bytes)\n");
+    EXPECT_EQ(run.standardOutput, "");
   }
   // Thirty-two bytes are taken (the library raises them to its own least size).
   CapturedLog log(ProtocolKind::Extra);
@@ -346,7 +334,8 @@ TEST(TablebaseStartup, CacheRefusedByTheMemoryLimitEndsTheProgram) {
         registerFolders(debianTables(), 1048576);
         engine->log->isOpen = true;
       },
-      [] { tablebases.allocateCache(3u << 30); }, "## I couldn't allocate EGTB cache\n");
+      [] { tablebases.allocateCache(3u << 30); }, "## I couldn't allocate EGTB cache\n",
+      "I couldn't allocate EGTB cache (3072 MB)\n");
 }
 
 // The damaged kqk variants: each leaves the other four Debian files whole.

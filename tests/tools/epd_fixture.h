@@ -58,16 +58,7 @@ class ConsoleToolTest : public ::testing::Test {
 
   // The names in the working folder, sorted.
   std::vector<std::string> folderEntries(const std::string& sub = "") {
-    std::vector<std::string> names;
-    DIR* folder = opendir((dir.path() + (sub.empty() ? "" : "/" + sub)).c_str());
-    if (!folder) return names;
-    while (dirent* entry = readdir(folder)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(folder);
-    std::sort(names.begin(), names.end());
-    return names;
+    return folderNames(dir.path() + (sub.empty() ? "" : "/" + sub));
   }
 
   // Open descriptors of this process.
