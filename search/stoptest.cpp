@@ -9,9 +9,9 @@ bool Searcher::pollAndTestClock() {
   searchStats.nextPoll += mode == SearchMode::Ponder ? 5000 : 20000;
 
   if (timeControl.budget == 0 || maxDepth != 40 || mode == SearchMode::Ponder) return false;
-  // The first two iterations take a few thousand nodes and always run to their end, so that the
-  // move comes from a search. Piece values far from the usual ones (every man worth the same
-  // 2000, say) make almost every capture sequence worth a look and these iterations take
+  // The first two iterations take a few thousand nodes and are let run to their end, so that
+  // the move comes from a search. Piece values far from the usual ones (every man worth the same
+  // 2000, say) make almost every capture sequence worth a look, and then these iterations take
   // millions of nodes: once they alone have run past the whole budget, they stop too, without
   // the extension, and the root's best move so far is played.
   if (iteration < 3) {
