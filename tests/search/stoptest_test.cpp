@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "platform/clock.h"
 #include "protocols/protocol.h"
 #include "search/searcher.h"
 #include "tests/support/captured_log.h"
@@ -159,8 +160,9 @@ TEST_F(CheckStop, NoTimeTestWhenItDoesNotApply) {
     uint32_t iteration, maxDepth, budget;
     SearchMode mode;
   } cases[] = {
-      {"iteration 1", 1, 40, 10, SearchMode::Think},
-      {"iteration 2", 2, 40, 10, SearchMode::Think},
+      {"iteration 1, budget 0", 1, 40, 0, SearchMode::Think},
+      {"iteration 2, depth-limited", 2, 8, 10, SearchMode::Think},
+      {"iteration 1, pondering", 1, 40, 10, SearchMode::Ponder},
       {"budget 0: no time limit", 5, 40, 0, SearchMode::Think},
       {"depth-limited search", 5, 8, 10, SearchMode::Think},
       {"pondering", 5, 40, 10, SearchMode::Ponder},
@@ -183,6 +185,45 @@ TEST_F(CheckStop, NoTimeTestWhenItDoesNotApply) {
   searcher.mode = SearchMode::Think;
   spendBudget();
   EXPECT_TRUE(at(1));
+}
+
+// The first two iterations look at the clock only once the whole budget is behind them, and
+// then stop without asking for the extension; from the third on the budget itself is the mark.
+TEST_F(CheckStop, TheFirstTwoIterationsStopOnlyPastTheWholeBudget) {
+  // The first poll of a search in the given iteration, so many centiseconds after its start,
+  // with 10 to spend.
+  auto firstPoll = [this](uint32_t iteration, uint32_t elapsed) {
+    const uint32_t start = 50000;
+    ClockHold clock(start + elapsed);
+    searchStats.clear();
+    searcher.stop = 0;
+    searcher.iteration = iteration;
+    searcher.startTime = start;
+    timeControl.budget = 10;
+    return at(1);
+  };
+  struct Case {
+    uint32_t iteration, elapsed;
+    bool stops;
+  } cases[] = {
+      {1, 10, false}, {1, 11, true}, {2, 10, false}, {2, 11, true}, {3, 10, true}, {3, 9, false},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        "iteration " + std::to_string(c.iteration) + ", " + std::to_string(c.elapsed) + " cs";
+    EXPECT_EQ(firstPoll(c.iteration, c.elapsed), c.stops) << what;
+    EXPECT_EQ(searcher.stop != 0, c.stops) << what;
+  }
+
+  // A root move that has just failed low does not lengthen them.
+  timeControl.ownTime = 100000;
+  searcher.mayExtendTime = 1;
+  searcher.rootFailLow = 1;
+  EXPECT_TRUE(firstPoll(2, 1000));
+  EXPECT_TRUE(searcher.stop);
+  EXPECT_EQ(timeControl.budget, 10u);
+  EXPECT_TRUE(searcher.mayExtendTime);
+  EXPECT_EQ(logText(), "");
 }
 
 TEST_F(CheckStop, ExtensionGrantedOnceWithItsLogLines) {
