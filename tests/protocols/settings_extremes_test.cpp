@@ -139,8 +139,9 @@ size_t runTimedSearches(const std::vector<TimedSearch>& searches) {
       games.emplace_back(new Game);
       Game& game = *games.back();
       game.search = &searches[i];
-      if (!game.search->settingsFile.empty())
+      if (!game.search->settingsFile.empty()) {
         EXPECT_TRUE(writeWholeFile(game.dir.file("brenvo.ini"), game.search->settingsFile));
+      }
       EXPECT_TRUE(game.engine.start(BRENVO_BINARY, game.dir.path()));
       game.engine.send(game.search->start);
     }
