@@ -191,7 +191,7 @@ void WBProtocol::announceMoveAndResult(Move move) {
 
 void WBProtocol::endPonder() {
   if (position.hashKey != searcher.hashPonder) {
-    position.unmakeMove();
+    position.takeBackMove();
     if (position.hashKey != searcher.hashPonder) logMessage(engine, "Problem with hashPonder\n");
   }
   logMessage(engine, "strMovDuranteBusqueda: %s\n", strMovDuranteBusqueda);
