@@ -152,7 +152,16 @@ bool Position::takeBackMove() {
   // Raised before the ply goes down: the records the ring overwrote since the last take-back
   // (by the game's moves and by searches beyond them) lie below it from now on.
   undoFloor = oldestKeptPly();
-  if (ply <= undoFloor) return ply == setupPly;  // at the set-up nothing is taken back either
+  if (ply <= setupPly) return true;  // at the set-up there is nothing to take back
+  const int32_t back = ply - 1;
+  if (back < undoFloor) return false;
+  // Once records were lost, the position given back must still have all of its own history
+  // that the repetition test reads (back to its last capture or pawn move, at most as far as a
+  // game played up to it keeps), so that it stands as it stood when the game was there.
+  if (undoFloor > setupPly) {
+    const int32_t clock = undoRecord(back).halfmoveClock;
+    if (back - (clock < KeptUndoRecords ? clock : KeptUndoRecords) < undoFloor) return false;
+  }
   unmakeMove();
   return true;
 }

@@ -111,8 +111,9 @@ struct Position {
   int32_t oldestKeptPly() const {
     return ply - KeptUndoRecords > undoFloor ? ply - KeptUndoRecords : undoFloor;
   }
-  // The interfaces' take-back of the game's last move (unmakeMove, which does nothing at the
-  // set-up). False, with nothing changed, when the move's record is no longer kept.
+  // The interfaces' take-back of the game's last move (unmakeMove; nothing at the set-up).
+  // False, with nothing changed, when the move's record is no longer kept, or the records since
+  // the last capture or pawn move before it (its repetition history) are not all kept.
   bool takeBackMove();
 
   // ---- make and unmake (board/makemove.h: the inline common case; board/makemove.cpp) ----

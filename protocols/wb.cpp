@@ -386,12 +386,12 @@ void WBProtocol::setSideToMove(uint32_t side) {
 }
 
 void WBProtocol::takeBack(int moves) {
-  // A move whose record the undo ring no longer keeps is refused, as a take-back at the set-up
-  // is (nothing is said to the interface); the log tells the two apart.
+  // A take-back to a position whose records the undo ring no longer keeps is refused, as one
+  // at the set-up is (nothing is said to the interface); the log tells the two apart.
   for (int i = 0; i < moves; ++i) {
     if (!position.takeBackMove()) {
-      logMessage(engine, "Take-back refused: the record of ply %d is no longer kept\n",
-                 position.ply - 1);
+      logMessage(engine, "Take-back refused: the records before ply %d are no longer kept\n",
+                 position.undoFloor);
       break;
     }
   }
