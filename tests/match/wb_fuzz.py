@@ -303,8 +303,8 @@ KEPT_UNDO_RECORDS = 1024 - 128 - 2
 # king or lands where another man may stand), and pawn steps, file by file, that never meet an
 # enemy pawn. White's first, then Black's.
 HOPS = [[("g1", "f3"), ("b1", "c3"), ("d1", "e2")], [("g8", "f6"), ("b8", "c6"), ("e8", "e7")]]
-PAWN_STEPS = [[["a2a3", "a3a4"], ["h2h3", "h3h4"], ["b2b3"], ["g2g3"]],
-              [["a7a6", "a6a5"], ["h7h6", "h6h5"], ["b7b6"], ["g7g6"]]]
+PAWN_STEPS = [[["a2a3", "a3a4"], ["h2h3", "h3h4"], ["b2b3"], ["g2g3"], ["d2d3"]],
+              [["a7a6", "a6a5"], ["h7h6", "h6h5"], ["b7b6"], ["g7g6"], ["d7d6"]]]
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 %d"
 
 
@@ -314,9 +314,10 @@ class TakeBackGame:
     is refused below the floor, and, once the floor is above the set-up, when the position it
     gives back has its last capture or pawn move below the floor."""
 
-    def __init__(self, setup_ply):
+    def __init__(self, setup_ply, pawn_rate):
         self.setup = setup_ply
         self.floor = setup_ply
+        self.pawn_rate = pawn_rate  # chance of a pawn step while one is left
         self.moves = []    # move texts from the set-up on
         self.clocks = [0]  # halfmove clock of each position from the set-up on
 
@@ -331,7 +332,7 @@ class TakeBackGame:
         played = set(self.moves)
         steps = [next((m for m in file if m not in played), None) for file in PAWN_STEPS[side]]
         steps = [m for m in steps if m]
-        if steps and rng.random() < 0.01:
+        if steps and rng.random() < self.pawn_rate:
             return rng.choice(steps), True
         home, away = rng.choice(HOPS[side])
         out = sum(1 for m in self.moves[side::2] if m in (home + away, away + home)) % 2
@@ -396,12 +397,15 @@ class TakeBackSession:
     def run(self):
         rng = self.rng
         self.start_lines = ["new", "force"]
+        plies = rng.choice([rng.randint(1030, 1300), rng.randint(1500, 5000)])
+        # The pawn steps spread over the game, or crowded at its start.
+        rate = rng.choice([12.0 / plies, 0.01])
         if rng.random() < 0.5:
-            self.game = TakeBackGame(0)
+            self.game = TakeBackGame(0, rate)
             opening = [("e2e4", True), ("e7e5", True)]
         else:
             number = rng.randint(2, 1023)
-            self.game = TakeBackGame(2 * number - 2)
+            self.game = TakeBackGame(2 * number - 2, rate)
             self.start_lines.append("setboard " + AFTER_E4_E5 % number)
             opening = []
         for line in self.start_lines:
@@ -409,7 +413,7 @@ class TakeBackSession:
         for move, pawn in opening:
             self.game.play(move, pawn)
             self.engine.send("usermove " + move)
-        self.play(rng.choice([rng.randint(1030, 1300), rng.randint(1500, 5000)]))
+        self.play(plies)
         for _ in range(rng.randint(1, 6)):
             r = rng.random()
             if r < 0.45:
