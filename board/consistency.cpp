@@ -47,9 +47,9 @@ std::string positionInconsistency(const Position& pos, bool keys) {
 }
 
 bool nullMoveOnStack(const Position& pos) {
-  // Every record below the current ply holds the move made from it, a null move's record the
-  // move 0 with the key before it; the cleared records below a set-up hold neither.
-  for (int32_t i = pos.ply - 1, seen = 0; i >= 0 && seen < UndoStackSize; --i, ++seen) {
+  // Every kept record below the current ply holds the move made from it, a null move's record
+  // the move 0 with the key before it; the cleared records below a set-up hold neither.
+  for (int32_t i = pos.ply - 1; i >= 0 && i >= pos.oldestKeptPly(); --i) {
     const UndoRecord& r = pos.undoRecord(i);
     if (r.move != 0) continue;
     return r.hashKey != 0;

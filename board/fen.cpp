@@ -382,6 +382,7 @@ bool Position::setFromFen(const char* text, std::string* errors) {
   hashKey = computeHashKey();
   pawnKey = computePawnKey();
   undoRecord(ply).hashKey = hashKey;
+  setupPly = undoFloor = ply;
   bookGate = 70;
   initCastlingTables(rookStartSquare[0], kingStartSquare[0], rookStartSquare[1], rookStartSquare[2],
                      kingStartSquare[1], rookStartSquare[3]);

@@ -103,6 +103,7 @@ void Position::newGame() {
   rebuildDerivedState();
   std::memset(static_cast<void*>(undoStack), 0, sizeof(undoStack));
   ply = 0;
+  setupPly = undoFloor = 0;
   castling = settings.gameVariant == Variant::NoCastle ? 0 : CastleAllRights;
   hashKey = computeHashKey();
   pawnKey = computePawnKey();
@@ -136,15 +137,33 @@ void Position::restrictCastlingToVariant() {
     word = restricted;
   };
   // The game's earlier positions lose the rights too, so that a take-back brings none back;
-  // their keys follow, so that the repetition test still finds them. Records without a move lie
-  // before the set-up and hold no rights.
-  for (int32_t i = ply - UndoStackSize + 1 > 0 ? ply - UndoStackSize + 1 : 0; i < ply; ++i) {
+  // their keys follow, so that the repetition test still finds them. Only the records still kept
+  // are the game's; a record without a move holds no rights.
+  for (int32_t i = oldestKeptPly(); i < ply; ++i) {
     UndoRecord& r = undoRecord(i);
     if (r.move != 0) restrict(r.castling, r.hashKey);
   }
   restrict(castling, hashKey);
   undoRecord(ply).castling = castling;
   undoRecord(ply).hashKey = hashKey;
+}
+
+bool Position::takeBackMove() {
+  // Raised before the ply goes down: the records the ring overwrote since the last take-back
+  // (by the game's moves and by searches beyond them) lie below it from now on.
+  undoFloor = oldestKeptPly();
+  if (ply <= setupPly) return true;  // at the set-up there is nothing to take back
+  const int32_t back = ply - 1;
+  if (back < undoFloor) return false;
+  // Once records were lost, the position given back must still have all of its own history
+  // that the repetition test reads (back to its last capture or pawn move, at most as far as a
+  // game played up to it keeps), so that it stands as it stood when the game was there.
+  if (undoFloor > setupPly) {
+    const int32_t clock = undoRecord(back).halfmoveClock;
+    if (back - (clock < KeptUndoRecords ? clock : KeptUndoRecords) < undoFloor) return false;
+  }
+  unmakeMove();
+  return true;
 }
 
 bool Position::isInsufficientMaterial() const {
@@ -167,8 +186,8 @@ void Position::countRepetitions(int32_t searchPlies, int32_t& inSearch, int32_t&
   else
     inGame = 1;
   const int32_t searchBound = ply - searchPlies + 1;
-  // The ring holds the last UndoStackSize records; older ones are not looked at.
-  const int32_t oldest = ply - UndoStackSize + 1;
+  // Records older than the oldest kept one are not looked at (they may have been overwritten).
+  const int32_t oldest = oldestKeptPly();
   for (int32_t i = ply - 2; i >= 0 && i >= ply - halfmoveClock && i >= oldest; i -= 2) {
     if (undoRecord(i).hashKey != hashKey) continue;
     if (i > searchBound)

@@ -15,12 +15,18 @@ constexpr int PlyTableSize = 128;
 // The undo stack: 1024 records addressed by ply modulo UndoStackSize (a ring), so that no ply
 // value can index outside it: a FEN full-move number up to 1023 starts ply at up to 2045, games
 // grow it without bound and the search adds its plies. ply itself keeps counting, so printed move
-// numbers stay right. The ring keeps the records of the last UndoStackSize plies: far more than
-// unmake ever takes back and than the repetition test needs (it looks back no further than the
-// halfmove clock, and never past the ring). Read and write the records through undoRecord(i).
+// numbers stay right. Read and write the records through undoRecord(i).
 constexpr int UndoStackSize = 1024;
 constexpr int UndoStackMask = UndoStackSize - 1;
 static_assert((UndoStackSize & UndoStackMask) == 0, "undo stack size must be a power of two");
+
+// The game's records the ring still holds after a search: a search below the game's ply writes
+// records up to PlyTableSize plies further (its per-ply tables bound its depth), plus the moves
+// its legality tests make there and the expected reply a ponder search starts with; those land on
+// the oldest slots. So of a game at ply p the records of plies p - KeptUndoRecords to p - 1 are
+// kept; older ones may hold anything. Take-backs and every walk back through the records stop at
+// oldestKeptPly().
+constexpr int KeptUndoRecords = UndoStackSize - PlyTableSize - 2;
 
 // XORed into hashKey and pawnKey by the null move.
 constexpr uint64_t nullMoveKey = 0xFEDEFEDEFEDEFEDEull;
@@ -74,6 +80,8 @@ struct Position {
   Bitboard occupiedA8H1;
   Bitboard occupiedWhite;
   Bitboard occupiedBlack;
+  int32_t setupPly;   // ply at the game's set-up: 0 after newGame, the FEN set-up's own
+  int32_t undoFloor;  // no record below it is read; see oldestKeptPly
   UndoRecord undoStack[UndoStackSize];
   Move killer1[PlyTableSize];
   Move killer2[PlyTableSize];
@@ -97,6 +105,17 @@ struct Position {
   // The undo record of ply i (ring addressing; see UndoStackSize).
   UndoRecord& undoRecord(int32_t i) { return undoStack[i & UndoStackMask]; }
   const UndoRecord& undoRecord(int32_t i) const { return undoStack[i & UndoStackMask]; }
+  // The oldest ply whose record still holds the game's (or the search's) own position; no walk
+  // back through the records goes below it. undoFloor starts at the set-up's ply and is raised
+  // by takeBackMove to what the ring keeps before the ply goes down, so that new moves after
+  // take-backs never make the records they overwrote look kept again.
+  int32_t oldestKeptPly() const {
+    return ply - KeptUndoRecords > undoFloor ? ply - KeptUndoRecords : undoFloor;
+  }
+  // The interfaces' take-back of the game's last move (unmakeMove; nothing at the set-up).
+  // False, with nothing changed, when the move's record is no longer kept, or the records since
+  // the last capture or pawn move before it (its repetition history) are not all kept.
+  bool takeBackMove();
 
   // ---- make and unmake (board/makemove.h: the inline common case; board/makemove.cpp) ----
   // The move must be one generated for this position (or passing isPseudoLegal): the common

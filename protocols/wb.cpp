@@ -385,6 +385,20 @@ void WBProtocol::setSideToMove(uint32_t side) {
   searcher.ponderMove = 0;
 }
 
+void WBProtocol::takeBack(int moves) {
+  // A take-back to a position whose records the undo ring no longer keeps is refused, as one
+  // at the set-up is (nothing is said to the interface); the log tells the two apart.
+  for (int i = 0; i < moves; ++i) {
+    if (!position.takeBackMove()) {
+      logMessage(engine, "Take-back refused: the records before ply %d are no longer kept\n",
+                 position.undoFloor);
+      break;
+    }
+  }
+  searcher.ponderMove = 0;
+  analysisFinished = 0;
+}
+
 void WBProtocol::idleCommand(const char* line, char** words, int count) {
   const char* word = words[0];
   const char* first = argument(words, count, 1);
@@ -438,14 +452,9 @@ void WBProtocol::idleCommand(const char* line, char** words, int count) {
     setBoard(words, count);
   } else if (switchCommand(word)) {
   } else if (is(word, "undo")) {
-    position.unmakeMove();
-    searcher.ponderMove = 0;
-    analysisFinished = 0;
+    takeBack(1);
   } else if (is(word, "remove")) {
-    position.unmakeMove();
-    position.unmakeMove();
-    searcher.ponderMove = 0;
-    analysisFinished = 0;
+    takeBack(2);
   } else if (is(word, "white")) {
     engineColour = Black;
     setSideToMove(White);

@@ -57,6 +57,7 @@ class WBProtocol : public Protocol {
   void setBoard(char** words, int count);
   void userMove(const char* text);
   void setSideToMove(uint32_t side);
+  void takeBack(int moves);  // "undo" one move, "remove" two
   void newGame();
 
   // The loop's searches.

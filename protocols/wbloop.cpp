@@ -191,6 +191,8 @@ void WBProtocol::announceMoveAndResult(Move move) {
 
 void WBProtocol::endPonder() {
   if (position.hashKey != searcher.hashPonder) {
+    // The expected move never was the game's: the records the game keeps stay as they were
+    // (KeptUndoRecords allows for the ponder search's extra ply).
     position.unmakeMove();
     if (position.hashKey != searcher.hashPonder) logMessage(engine, "Problem with hashPonder\n");
   }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/long_games.h"
 #include "tests/support/playout.h"
 #include "tests/support/record_helpers.h"
 
@@ -538,20 +539,108 @@ TEST_F(MakeMove, UndoStackGuard) {
   }
   for (int d = 0; d < PlyTableSize; ++d) position.unmakeMove();
   EXPECT_TRUE(sameRecord(*before.p, position));
-  // The repetition test looks back over the ring's records only.
+  // The repetition test looks back over the records the ring keeps only.
   int expected = 0;
-  for (int i = position.ply - 2; i >= 0 && i > position.ply - UndoStackSize; i -= 2)
+  for (int i = position.ply - 2; i >= 0 && i >= position.ply - KeptUndoRecords; i -= 2)
     if (keys[i - 2045] == position.hashKey) ++expected;
   int32_t inSearch = 0, inGame = 0;
   position.countRepetitions(0, inSearch, inGame);
   EXPECT_EQ(inGame, expected + 1);
-  EXPECT_GE(expected, UndoStackSize / 4 - 2);
+  EXPECT_GE(expected, KeptUndoRecords / 4 - 2);
   // Taking back most of what the ring holds works, across its wrap point.
   const int back = kKeptUndoRecords;
   for (int i = 0; i < back; ++i) position.unmakeMove();
   EXPECT_EQ(position.ply, 2045 + total - back);
   EXPECT_EQ(position.hashKey, keys[total - back]);
   EXPECT_TRUE(isConsistent(position));
+}
+
+// Plays the moves (coordinates) on the global position.
+void playMoves(const std::vector<std::string>& moves) {
+  for (const std::string& text : moves) {
+    const Move move = parseCoordinateMove(position, text.c_str());
+    ASSERT_NE(move, 0u) << text;
+    position.makeMove(&move, 0);
+  }
+}
+
+// The interfaces' take-back over games longer than the ring: once records are lost it goes back
+// only to positions that keep their records since their last capture or pawn move, never below
+// the floor the first take-back set (also after new moves), and nothing is refused at the set-up.
+TEST_F(MakeMove, TakeBacksStopWhereTheRingKeepsTheGame) {
+  const int kept = KeptUndoRecords;
+  struct Case {
+    const char* label;
+    LongGame game;
+    int newPlies;  // knight hops after the take-backs, then take-backs again
+    int endPly;    // where the take-backs stop
+  };
+  const Case cases[] = {
+      {"no pawn move since 1. e4 e5", {KnightHops, 2000, -1, -1}, 0, 2000},
+      {"a pawn move within the kept records", {KnightHops, 2000, 1500, -1}, 0, 1501},
+      {"a pawn move right before the oldest kept record",
+       {KnightHops, 2000, 2000 - kept - 2, -1},
+       0,
+       2000 - kept},
+      {"new moves after taking back", {KnightHops, 2000, 2000 - kept - 2, -1}, 700, 2000 - kept},
+      {"the ring not yet round", {KnightHops, kept, -1, -1}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    position.newGame();
+    playMoves(longGameMoves(c.game));
+    const uint64_t keyAtEnd = position.hashKey;
+    const std::string placementAtEnd = placementOf(position);
+    int made = 0;
+    while (position.ply > 0 && position.takeBackMove()) ++made;
+    if (c.newPlies > 0) {
+      playMoves(cycleMoves(OtherHops, c.newPlies));
+      while (position.ply > 0 && position.takeBackMove()) {
+      }
+    }
+    EXPECT_EQ(position.ply, c.endPly) << c.label;
+    EXPECT_EQ(position.undoFloor, std::max(0, c.game.plies - kept)) << c.label;
+    EXPECT_TRUE(isConsistent(position)) << c.label;
+    if (made == 0) {
+      EXPECT_EQ(position.hashKey, keyAtEnd) << c.label << ": a refusal changes nothing";
+      EXPECT_EQ(placementOf(position), placementAtEnd) << c.label;
+    }
+    if (position.ply == 0) {
+      EXPECT_TRUE(position.takeBackMove()) << "nothing refused at the start";
+    }
+  }
+  // After a set-up at a late move number: back to the set-up, where nothing is refused.
+  ASSERT_TRUE(position.setFromFen(AfterE4E5AtMove1000));
+  playMoves(cycleMoves(KnightHops, 500));
+  for (int i = 0; i < 600; ++i) EXPECT_TRUE(position.takeBackMove());
+  EXPECT_EQ(position.ply, 2 * 1000 - 2);
+  EXPECT_EQ(position.setupPly, position.ply);
+}
+
+// No walk back through the records reads one below the oldest kept: records there, made to look
+// like repetitions, a null move and castling rights, change nothing.
+TEST_F(MakeMove, RecordsBelowTheOldestKeptAreNeverRead) {
+  position.newGame();
+  playMoves(longGameMoves({KnightHops, 1500, -1, -1}));
+  EXPECT_FALSE(position.takeBackMove());  // raises the floor
+  const int32_t oldest = position.oldestKeptPly();
+  ASSERT_EQ(oldest, 1500 - KeptUndoRecords);
+  int32_t inSearch = 0, inGame = 0;
+  position.countRepetitions(0, inSearch, inGame);
+  ASSERT_GT(inGame, 1);
+  for (int32_t i = position.ply - UndoStackSize; i < oldest; ++i) {
+    UndoRecord& r = position.undoRecord(i);
+    r.move = 0;
+    r.hashKey = position.hashKey;
+    r.castling = CastleAllRights;
+  }
+  int32_t poisonedInSearch = 0, poisonedInGame = 0;
+  position.countRepetitions(0, poisonedInSearch, poisonedInGame);
+  EXPECT_EQ(poisonedInGame, inGame);
+  EXPECT_FALSE(nullMoveOnStack(position));
+  settings.gameVariant = Variant::NoCastle;
+  position.restrictCastlingToVariant();
+  EXPECT_EQ(position.undoRecord(oldest).castling & CastleAllRights, 0u);
+  EXPECT_EQ(position.undoRecord(oldest - 1).castling, static_cast<uint32_t>(CastleAllRights));
 }
 
 }  // namespace

@@ -4,8 +4,13 @@ fixed time: command words with numbers (negative, huge, fractional, missing), FE
 move texts and very long words. A fifth mode changes the variant under standing games: "new",
 "variant", Fischer random set-ups with random rights, castling in every notation, other moves,
 take-backs, perft and short searches, and hops to UCI and back with UCI_Chess960, PlayFRC,
-"position" and "go" there. Every run must end without a crash, a sanitizer report or (in the
-build with position checks) a failed check, and still answer a final "ping"."""
+"position" and "go" there. A sixth mode plays games longer than the undo ring (1. e4 e5 from
+"new" or a set-up at a late move number, then men hopping back and forth with some pawn moves)
+and takes back at random with "undo" and "remove", far past the records the ring keeps, with new
+moves, analyses (searches beyond the game's ply) and perft in between; at the end the engine's
+board and perft must be those of the game at the ply the take-backs left it at, as a fresh
+engine given those moves shows them. Every run must end without a crash, a sanitizer report or
+(in the build with position checks) a failed check, and still answer a final "ping"."""
 
 import argparse
 import os
@@ -290,6 +295,165 @@ class VariantSession:
             self.back_to_xboard()
 
 
+# The records a game keeps behind its ply (the engine's KeptUndoRecords: the ring's 1024 less
+# what a search beyond the game's ply may overwrite).
+KEPT_UNDO_RECORDS = 1024 - 128 - 2
+
+# Men that hop between two squares, always legally once 1. e4 e5 is played (no hop attacks a
+# king or lands where another man may stand), and pawn steps, file by file, that never meet an
+# enemy pawn. White's first, then Black's.
+HOPS = [[("g1", "f3"), ("b1", "c3"), ("d1", "e2")], [("g8", "f6"), ("b8", "c6"), ("e8", "e7")]]
+PAWN_STEPS = [[["a2a3", "a3a4"], ["h2h3", "h3h4"], ["b2b3"], ["g2g3"], ["d2d3"]],
+              [["a7a6", "a6a5"], ["h7h6", "h6h5"], ["b7b6"], ["g7g6"], ["d7d6"]]]
+AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 %d"
+
+
+class TakeBackGame:
+    """A game of hops and pawn steps kept beside the engine's, with the engine's rule for
+    take-backs: each raises the floor of the kept records to the ply less KEPT_UNDO_RECORDS; it
+    is refused below the floor, and, once the floor is above the set-up, when the position it
+    gives back has its last capture or pawn move below the floor."""
+
+    def __init__(self, setup_ply, pawn_rate):
+        self.setup = setup_ply
+        self.floor = setup_ply
+        self.pawn_rate = pawn_rate  # chance of a pawn step while one is left
+        self.moves = []    # move texts from the set-up on
+        self.clocks = [0]  # halfmove clock of each position from the set-up on
+
+    @property
+    def ply(self):
+        return self.setup + len(self.moves)
+
+    def next_move(self, rng):
+        """A legal move for the side to move (the set-up has White to move), and whether it is
+        a pawn move."""
+        side = len(self.moves) % 2
+        played = set(self.moves)
+        steps = [next((m for m in file if m not in played), None) for file in PAWN_STEPS[side]]
+        steps = [m for m in steps if m]
+        if steps and rng.random() < self.pawn_rate:
+            return rng.choice(steps), True
+        home, away = rng.choice(HOPS[side])
+        out = sum(1 for m in self.moves[side::2] if m in (home + away, away + home)) % 2
+        return ((away + home) if out else (home + away)), False
+
+    def play(self, move, pawn):
+        self.moves.append(move)
+        self.clocks.append(0 if pawn else self.clocks[-1] + 1)
+
+    def take_back(self):
+        self.floor = max(self.floor, self.ply - KEPT_UNDO_RECORDS)
+        if self.ply <= self.setup:
+            return True
+        back = self.ply - 1
+        if back < self.floor:
+            return False
+        if (self.floor > self.setup and
+                back - min(self.clocks[back - self.setup], KEPT_UNDO_RECORDS) < self.floor):
+            return False
+        self.moves.pop()
+        self.clocks.pop()
+        return True
+
+
+def board_and_perft(engine):
+    """The board and perft 2 of the engine's position, without the time; None when the engine
+    does not answer."""
+    engine.send("ping 31")
+    if engine.wait_for(lambda l: l == "pong 31", 60) is None:
+        return None
+    engine.send("board\nperft 2\nping 32")
+    lines = []
+    while True:
+        line = engine.wait_for(lambda l: True, 60)
+        if line is None:
+            return None
+        if line == "pong 32":
+            return lines
+        lines.append(line.split(" - Time:")[0])
+
+
+class TakeBackSession:
+    """A long game with random take-backs, checked against a fresh engine at the end."""
+
+    def __init__(self, engine, rng, args, log):
+        self.engine, self.rng, self.args, self.log = engine, rng, args, log
+
+    def play(self, plies):
+        for _ in range(plies):
+            move, pawn = self.game.next_move(self.rng)
+            self.game.play(move, pawn)
+            self.engine.send("usermove " + move)
+
+    def take_backs(self, count):
+        command = self.rng.choice(["undo", "remove"])
+        for _ in range(count):
+            self.engine.send(command)
+            for _ in range(2 if command == "remove" else 1):
+                if not self.game.take_back():
+                    break
+
+    def run(self):
+        rng = self.rng
+        self.start_lines = ["new", "force"]
+        plies = rng.choice([rng.randint(1030, 1300), rng.randint(1500, 5000)])
+        # The pawn steps spread over the game, or crowded at its start.
+        rate = rng.choice([12.0 / plies, 0.01])
+        if rng.random() < 0.5:
+            self.game = TakeBackGame(0, rate)
+            opening = [("e2e4", True), ("e7e5", True)]
+        else:
+            number = rng.randint(2, 1023)
+            self.game = TakeBackGame(2 * number - 2, rate)
+            self.start_lines.append("setboard " + AFTER_E4_E5 % number)
+            opening = []
+        for line in self.start_lines:
+            self.engine.send(line)
+        for move, pawn in opening:
+            self.game.play(move, pawn)
+            self.engine.send("usermove " + move)
+        self.play(plies)
+        for _ in range(rng.randint(1, 6)):
+            r = rng.random()
+            if r < 0.45:
+                self.take_backs(rng.choice([rng.randint(1, 40), rng.randint(100, 1200)]))
+            elif r < 0.7:
+                self.play(rng.choice([rng.randint(1, 30), rng.randint(100, 1500)]))
+            elif r < 0.85:
+                # A search beyond the game's ply writes records there.
+                self.engine.send("post\nanalyze")
+                time.sleep(rng.random() * 0.3)
+                self.engine.send("exit\nforce")
+            else:
+                self.engine.send(rng.choice(["board", "perft 2", "perft 3"]))
+        self.take_backs(rng.randint(1, 1200))
+        mine = board_and_perft(self.engine)
+        if mine is None:
+            return "no answer to board and perft"
+        folder = tempfile.mkdtemp(prefix="wb-fuzz-")
+        fresh = Engine(self.args.brenvo, folder, self.log)
+        try:
+            fresh.send("xboard\nprotover 2")
+            for line in self.start_lines:
+                fresh.send(line)
+            for move in self.game.moves:
+                fresh.send("usermove " + move)
+            theirs = board_and_perft(fresh)
+            fresh.send("quit")
+            fresh.proc.wait(timeout=30)
+        finally:
+            if fresh.proc.poll() is None:
+                fresh.proc.kill()
+                fresh.proc.wait()
+            shutil.rmtree(folder, ignore_errors=True)
+        if theirs is None or mine != theirs:
+            self.log.write("board and perft at ply %d:\n%s\nthe game replayed:\n%s\n" %
+                           (self.game.ply, "\n".join(mine), "\n".join(theirs or [])))
+            return "position after the take-backs differs from the game at ply %d" % self.game.ply
+        return None
+
+
 def one_run(args, rng, number, log):
     folder = tempfile.mkdtemp(prefix="wb-fuzz-")
     engine = Engine(args.brenvo, folder, log)
@@ -317,6 +481,10 @@ def one_run(args, rng, number, log):
             session.run(rng.randint(20, 120))
             if session.uci:
                 return "stuck in UCI"
+        elif mode == "takebacks":
+            fault = TakeBackSession(engine, rng, args, log).run()
+            if fault:
+                return fault
         else:
             for _ in range(rng.randint(10, 60)):
                 engine.send(random_line(rng))
@@ -358,7 +526,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=60)
     ap.add_argument("--seed", type=int)
     ap.add_argument("--log")
-    ap.add_argument("--modes", default="idle,thinking,pondering,analysing,variants",
+    ap.add_argument("--modes", default="idle,thinking,pondering,analysing,variants,takebacks",
                     help="the modes the runs choose from, separated by commas")
     args = ap.parse_args()
     args.modes = args.modes.split(",")

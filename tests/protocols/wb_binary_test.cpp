@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "tests/support/chess_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/long_games.h"
 #include "tests/support/stockfish.h"
 #include "tests/support/temp_dir.h"
 
@@ -552,6 +553,82 @@ TEST_F(WBBinary, EndOfInputDuringAnalysisOrPondering) {
   ASSERT_TRUE(hint);
   second.closeInput();
   EXPECT_EQ(second.waitExit(3000), 0);
+}
+
+// The line a search ends with: the engine's move or the game's result.
+bool endsTheSearch(const std::string& line) {
+  return line.rfind("move ", 0) == 0 || line.rfind("1-0", 0) == 0 || line.rfind("0-1", 0) == 0 ||
+         line.rfind("1/2-1/2", 0) == 0;
+}
+
+// What a brenvo of its own says about the position the lines leave it at (after "new" and
+// "force"): the board with its castling marks, perft to depth 3 and a search to depth 4, its
+// thinking lines and its move or result, all without the times taken. Its log goes into log.
+std::vector<std::string> answersAfter(const std::vector<std::string>& lines, std::string& log) {
+  TempDir folder;
+  EXPECT_TRUE(
+      writeWholeFile(folder.file("brenvo.ini"), "CreateLog: true\nLogInSingleFile: true\n"));
+  ChildProcess brenvo;
+  EXPECT_TRUE(brenvo.start(BRENVO_BINARY, folder.path()));
+  std::string script = "xboard\nprotover 2\nnew\nforce\n";
+  for (const std::string& line : lines) script += line + "\n";
+  EXPECT_TRUE(brenvo.send(script + "board\nperft 3\npost\nsd 4\ngo\n"));
+  std::vector<std::string> answers;
+  std::string line;
+  while (brenvo.readLine(line, 60000)) {
+    if (isThinking(line)) {
+      // Ply, score, nodes and the line; the time and the rate go.
+      std::vector<std::string> fields = wordsOf(line.substr(0, line.find(" [")));
+      fields.erase(fields.begin() + 2);
+      line.clear();
+      for (const std::string& field : fields) line += field + " ";
+    }
+    answers.push_back(line.substr(0, line.find(" - Time:")));
+    if (endsTheSearch(line)) break;
+  }
+  EXPECT_TRUE(!answers.empty() && endsTheSearch(answers.back())) << "no move and no result";
+  EXPECT_TRUE(brenvo.send("quit\n"));
+  EXPECT_EQ(brenvo.waitExit(10000), 0) << "the engine ended badly (a failed position check?)";
+  log = readWholeFile(folder.file("brenvolog.txt"));
+  return answers;
+}
+
+// Two engines' answers are the same; else the first line where they part.
+::testing::AssertionResult sameAnswers(const std::vector<std::string>& a,
+                                       const std::vector<std::string>& b) {
+  for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+    const std::string x = i < a.size() ? a[i] : "(no line)", y = i < b.size() ? b[i] : "(no line)";
+    if (x != y) return ::testing::AssertionFailure() << "line " << i << ": " << x << " | " << y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Games longer than the undo ring, taken back with undo and remove past the records the ring
+// still keeps (refused from there on, with a note in the log) or not that far: the engine then
+// answers as one given the game's moves up to the ply it stands at. In the build with position
+// checks every take-back is checked too.
+TEST_F(WBBinary, TakeBacksPastTheUndoRingAnswerAsTheGameAtThatPly) {
+  for (const TakeBackCase& c : takeBackCases()) {
+    const std::string label = std::string(c.command) + " " + c.name;
+    const std::vector<std::string> game = longGameMoves(c.game);
+    std::vector<std::string> lines, played;
+    for (const std::string& move : game) lines.push_back("usermove " + move);
+    played.assign(lines.begin(), lines.begin() + c.endPly);
+    lines.insert(lines.end(), c.takeBacks, c.command);
+    if (c.newCycle != nullptr) {
+      for (const std::string& move : cycleMoves(c.newCycle, c.newPlies))
+        lines.push_back("usermove " + move);
+      lines.insert(lines.end(), c.moreTakeBacks, c.command);
+    }
+    std::string log, freshLog;
+    const std::vector<std::string> answers = answersAfter(lines, log);
+    EXPECT_TRUE(sameAnswers(answers, answersAfter(played, freshLog))) << label;
+    EXPECT_EQ(log.find("Take-back refused: the records before ply " +
+                       std::to_string(c.oldestKept()) + " are no longer kept") != std::string::npos,
+              c.refused)
+        << label;
+    EXPECT_EQ(freshLog.find("Take-back refused"), std::string::npos) << label;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include "engine/settings.h"
 #include "protocols/wb.h"
 #include "search/searcher.h"
+#include "tests/support/captured_log.h"
 #include "tests/support/chess_text.h"
+#include "tests/support/long_games.h"
+#include "tests/support/record_helpers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -457,6 +460,61 @@ TEST_F(WBCommands, UndoAndRemoveNeverGoBelowTheSetUp) {
   EXPECT_EQ(placementOf(position), "4k3/8/8/8/4P3/8/8/4K3");
   say("undo");
   EXPECT_EQ(position.hashKey, setUpKey);
+}
+
+// Games longer than the undo ring, taken back with undo and remove past the records the ring
+// keeps, or back across its wrap: the game stands where the case says, as it stood when it was
+// played there (board, side, keys, castling rights, en-passant square, halfmove clock and every
+// record still kept), and the repetition test counts as it did there. A refused take-back is
+// said in the log, not to the interface.
+TEST_F(WBCommands, TakeBacksPastTheUndoRingStopAtTheOldestKeptRecord) {
+  CapturedLog log(*engine);
+  for (const TakeBackCase& c : takeBackCases()) {
+    const std::string label = std::string(c.command) + " " + c.name;
+    say("new");
+    say("force");
+    PositionBuffer replay(position);  // the game played again, in a record of its own
+    const std::vector<std::string> game = longGameMoves(c.game);
+    for (const std::string& move : game) ASSERT_EQ(say("usermove " + move), "") << label << move;
+    log.takeNewText();
+    for (int i = 0; i < c.takeBacks; ++i) ASSERT_EQ(say(c.command), "") << label;
+    if (c.newCycle != nullptr) {
+      for (const std::string& move : cycleMoves(c.newCycle, c.newPlies))
+        ASSERT_EQ(say("usermove " + move), "") << label << move;
+      for (int i = 0; i < c.moreTakeBacks; ++i) ASSERT_EQ(say(c.command), "") << label;
+    }
+    EXPECT_EQ(log.takeNewText().find("Take-back refused") != std::string::npos, c.refused) << label;
+    ASSERT_EQ(position.ply, c.endPly) << label;
+    EXPECT_EQ(position.oldestKeptPly(), c.oldestKept()) << label;
+    for (int i = 0; i < c.endPly; ++i) {
+      const Move move = parseCoordinateMove(*replay, game[i].c_str());
+      ASSERT_NE(move, 0u) << label << game[i];
+      replay->makeMove(&move, 0);
+    }
+    EXPECT_EQ(placementOf(position), placementOf(*replay)) << label;
+    EXPECT_EQ(position.sideToMove, replay->sideToMove) << label;
+    EXPECT_EQ(position.castling, replay->castling) << label;
+    EXPECT_EQ(position.epSquare, replay->epSquare) << label;
+    EXPECT_EQ(position.halfmoveClock, replay->halfmoveClock) << label;
+    EXPECT_EQ(position.hashKey, replay->hashKey) << label;
+    EXPECT_EQ(position.pawnKey, replay->pawnKey) << label;
+    EXPECT_TRUE(isConsistent(position)) << label;
+    for (int i = position.oldestKeptPly(); i < position.ply; ++i)
+      EXPECT_EQ(std::memcmp(&position.undoRecord(i), &replay->undoRecord(i), sizeof(UndoRecord)), 0)
+          << label << " record " << i;
+    // Every record since the last pawn move is kept (as far as a game played up to here keeps
+    // them), so the repetition test counts the same, in the game and below it in a search.
+    EXPECT_GE(std::max(position.ply - position.halfmoveClock, position.ply - KeptUndoRecords),
+              position.oldestKeptPly())
+        << label;
+    for (int32_t searchPlies : {0, 3}) {
+      int32_t inSearch = 0, inGame = 0, replayInSearch = 0, replayInGame = 0;
+      position.countRepetitions(searchPlies, inSearch, inGame);
+      replay->countRepetitions(searchPlies, replayInSearch, replayInGame);
+      EXPECT_EQ(inSearch, replayInSearch) << label;
+      EXPECT_EQ(inGame, replayInGame) << label;
+    }
+  }
 }
 
 TEST_F(WBCommands, VariantsAndNew) {

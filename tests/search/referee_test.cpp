@@ -25,7 +25,7 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
 }
 
 // Whether the two positions agree on everything a search must give back: the board and its
-// incremental state, the keys, ply and the undo records up to ply.
+// incremental state, the keys, ply and the undo records the ring keeps below ply.
 ::testing::AssertionResult sameGamePosition(const Position& a, const Position& b) {
   if (a.ply != b.ply) return ::testing::AssertionFailure() << "ply " << a.ply << " != " << b.ply;
 #define SAME_FIELD(f)                                               \
@@ -51,9 +51,10 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
   SAME_FIELD(occupiedA8H1);
   SAME_FIELD(occupiedWhite);
   SAME_FIELD(occupiedBlack);
+  SAME_FIELD(setupPly);
+  SAME_FIELD(undoFloor);
 #undef SAME_FIELD
-  const int32_t kept = std::min(a.ply, UndoStackSize);
-  for (int32_t i = a.ply - kept; i < a.ply; ++i) {
+  for (int32_t i = a.oldestKeptPly(); i < a.ply; ++i) {
     if (std::memcmp(&a.undoRecord(i), &b.undoRecord(i), sizeof(UndoRecord)) != 0) {
       return ::testing::AssertionFailure() << "undo record " << i << " differs";
     }

@@ -40,8 +40,9 @@ inline ::testing::AssertionResult isConsistent(const Position& pos) {
 }
 
 // Two whole records are the same, apart from the undo records at and above ply, which later
-// makes overwrite (in the ring: the records older than the last kKeptUndoRecords plies).
-constexpr int kKeptUndoRecords = UndoStackSize - PlyTableSize - 2;
+// makes overwrite, and those below the oldest one the ring keeps (the records older than the
+// last kKeptUndoRecords plies, or below the set-up or a take-back's floor).
+constexpr int kKeptUndoRecords = KeptUndoRecords;
 inline ::testing::AssertionResult sameRecord(const Position& a, const Position& b) {
   const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
   const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
@@ -53,8 +54,7 @@ inline ::testing::AssertionResult sameRecord(const Position& a, const Position& 
     return ::testing::AssertionFailure() << "records differ first at byte offset " << i;
   }
   if (a.ply != b.ply) return ::testing::AssertionFailure() << "ply differs";
-  for (int age = 0; age < kKeptUndoRecords && a.ply - 1 - age >= 0; ++age) {
-    const int i = a.ply - 1 - age;
+  for (int i = a.ply - 1; i >= a.oldestKeptPly(); --i) {
     if (std::memcmp(&a.undoRecord(i), &b.undoRecord(i), sizeof(UndoRecord)) != 0)
       return ::testing::AssertionFailure() << "undo record of ply " << i << " differs";
   }
