@@ -233,39 +233,34 @@ class LinkFolder {
   ~LinkFolder() { remove(); }
   LinkFolder(const LinkFolder&) = delete;
   LinkFolder& operator=(const LinkFolder&) = delete;
-  void swap(LinkFolder& other) {
-    base_.swap(other.base_);
-    made_.swap(other.made_);
-    std::swap(slot_, other.slot_);
-  }
+  void swap(LinkFolder& other) { std::swap(slot_, other.slot_); }
 
   // A new subfolder for the next folder of the list; empty when none could be made.
   std::string addFolder() {
     EndingSignalsHeld held;
-    if (base_.empty() && !makeBase()) return std::string();
+    if (slot_ < 0 && !makeBase()) return std::string();
     LinkFolderSlot& slot = linkFolderSlots[slot_];
-    std::string folder = base_ + "/" + std::to_string(slot.subfolders);
+    std::string folder = std::string(slot.base) + "/" + std::to_string(slot.subfolders);
     ++slot.subfolders;  // before it exists: the handler passes over one that does not
     if (mkdir(folder.c_str(), 0700) != 0) return std::string();
-    made_.push_back(folder);
     return folder;
   }
-  // A link in folder under name to the file at target, whose full path it holds.
-  void addLink(const std::string& folder, const std::string& name, const std::string& target) {
+  // A link in folder under name (a table file's name) to the file at target, whose full path it
+  // holds.
+  static void addLink(const std::string& folder, const std::string& name,
+                      const std::string& target) {
     char* full = realpath(target.c_str(), nullptr);
     if (full == nullptr) return;
-    const std::string link = folder + "/" + name;
-    if (symlink(full, link.c_str()) == 0) made_.push_back(link);
+    symlink(full, (folder + "/" + name).c_str());
     std::free(full);
   }
+  // The links, the subfolders and the folder go, as the handler of the ending signals removes
+  // them.
   void remove() {
+    if (slot_ < 0) return;
     EndingSignalsHeld held;
-    // Links before their folders: made_ holds each folder before the links made in it.
-    for (auto at = made_.rbegin(); at != made_.rend(); ++at) ::remove(at->c_str());
-    made_.clear();
-    if (!base_.empty()) rmdir(base_.c_str());
-    base_.clear();
-    if (slot_ >= 0) linkFolderSlots[slot_].base[0] = '\0';
+    removeLinkFolder(linkFolderSlots[slot_]);
+    linkFolderSlots[slot_].base[0] = '\0';
     slot_ = -1;
   }
 
@@ -285,14 +280,11 @@ class LinkFolder {
       slot.base[0] = '\0';
       return false;
     }
-    base_ = slot.base;
     slot_ = free;
     return true;
   }
 
-  std::string base_;
-  std::vector<std::string> made_;  // subfolders and links, in the order they were made
-  int slot_ = -1;                  // its entry in linkFolderSlots, -1 before the folder exists
+  int slot_ = -1;  // its entry in linkFolderSlots (which holds its path), -1 before it exists
 };
 
 class GaviotaProbing final : public TablebaseProbing {

@@ -548,7 +548,7 @@ TEST_F(MakeMove, UndoStackGuard) {
   EXPECT_EQ(inGame, expected + 1);
   EXPECT_GE(expected, KeptUndoRecords / 4 - 2);
   // Taking back most of what the ring holds works, across its wrap point.
-  const int back = kKeptUndoRecords;
+  const int back = KeptUndoRecords;
   for (int i = 0; i < back; ++i) position.unmakeMove();
   EXPECT_EQ(position.ply, 2045 + total - back);
   EXPECT_EQ(position.hashKey, keys[total - back]);

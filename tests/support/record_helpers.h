@@ -41,8 +41,7 @@ inline ::testing::AssertionResult isConsistent(const Position& pos) {
 
 // Two whole records are the same, apart from the undo records at and above ply, which later
 // makes overwrite, and those below the oldest one the ring keeps (the records older than the
-// last kKeptUndoRecords plies, or below the set-up or a take-back's floor).
-constexpr int kKeptUndoRecords = KeptUndoRecords;
+// last KeptUndoRecords plies, or below the set-up or a take-back's floor).
 inline ::testing::AssertionResult sameRecord(const Position& a, const Position& b) {
   const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
   const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
